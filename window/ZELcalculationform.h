@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+
+#include "Clock.h"
+#include "RandomSource.h"
+#include "RunStatistics.h"
+#include "ZELcalculations.h"
+
+class QLabel;
+class QPushButton;
+class TimelineBox;
+
+// The calculator's one window: its controls, the run loop and the buttons'
+// state machine, start-up and end of the program.
+class ZELcalculationform : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ZELcalculationform(Clock& clock, RandomSource& random, QWidget* parent = nullptr);
+    ~ZELcalculationform() override;
+
+    // Lifecycle.
+    void Form_Load();
+    void Form_Unload(bool& Cancel);
+    void Form_Terminate();
+
+    // Click handlers.
+    void cmdRun_Click();
+    void cmdStep_Click();
+    void cmdPause_Click();
+    void cmdNGroups_Click();
+    void cmdHelp_Click();
+    void cmdQuit_Click();
+
+    // Waits `seconds` on the run loop's clock while dispatching window events.
+    void TimedWait(double seconds);
+
+    // Controls.
+    QPushButton* cmdRun = nullptr;
+    QPushButton* cmdStep = nullptr;
+    QPushButton* cmdPause = nullptr;
+    QPushButton* cmdNGroups = nullptr;
+    QPushButton* cmdHelp = nullptr;
+    QPushButton* cmdQuit = nullptr;
+    QLabel* lblStatusText = nullptr;
+    QLabel* lblStatus = nullptr;
+    QLabel* lblNumEventsText = nullptr;
+    QLabel* lblNumEvents = nullptr;
+    QLabel* MergedRatioLabel = nullptr;
+    QLabel* MergedRatio = nullptr;
+    QLabel* MergedLbl2 = nullptr;
+    QLabel* RatioExNihiloLabel = nullptr;
+    QLabel* ExNihiloRatio = nullptr;
+    QLabel* ExNihiloLbl2 = nullptr;
+    QLabel* NooeticReductionPercentageLabel = nullptr;
+    QLabel* ReductionPercentage = nullptr;
+    QLabel* percentLabel = nullptr;
+    QLabel* NRlabel2 = nullptr;
+    TimelineBox* timelineBox = nullptr;
+
+    // Run state.
+    std::unique_ptr<ZELcalculations> Calc;
+    bool Restarting = false;
+    bool Paused = false;
+    bool Stepped = false;
+    std::int32_t StepTarget = 0;
+    bool Unique = false;
+    std::int32_t TryCount = 0;
+    Tick t = 0;
+    double PauseTime = 0.0;
+    double StartTime = 0.0;
+    RunStatistics Stats;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Clock& clock_;
+    RandomSource& random_;
+};
