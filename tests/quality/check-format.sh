@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Fails when a source file differs from what clang-format would make of it.
+set -euo pipefail
+clang_format=$1
+cd "$2"
+find engine window help app sim tests bench -name '*.cpp' -o -name '*.h' 2>/dev/null |
+    sort | xargs "$clang_format" --dry-run --Werror
