@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 
 // Seconds from an arbitrary origin, never going backwards. The run loop reads
@@ -9,6 +10,13 @@ class Clock
 public:
     virtual ~Clock() = default;
     virtual double Seconds() = 0;
+
+    // Real time, in seconds, that may pass before this clock reaches
+    // `deadline` (a reading of this clock): how long a wait may sleep before
+    // it reads the clock again. A clock that does not follow real time (a
+    // test clock that advances on each read) keeps the default of zero, so
+    // that waits on it never sleep.
+    virtual double RealSecondsUntil(double /*deadline*/) { return 0.0; }
 };
 
 // The program's clock: monotonic, unaffected by midnight or clock changes.
@@ -19,5 +27,10 @@ public:
     {
         using namespace std::chrono;
         return duration<double>(steady_clock::now().time_since_epoch()).count();
+    }
+
+    double RealSecondsUntil(double deadline) override
+    {
+        return std::max(0.0, deadline - Seconds());
     }
 };

@@ -1,5 +1,207 @@
+#include <QEventLoop>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <chrono>
+#include <thread>
+
+#include "GenerationSetUp.h"
+#include "TimelineBox.h"
+#include "WindowServices.h"
 #include "ZELcalculationform.h"
 
-// Placeholder: the run loop comes next.
-void ZELcalculationform::cmdRun_Click() {}
-void ZELcalculationform::TimedWait(double /*seconds*/) {}
+namespace {
+
+constexpr std::int32_t PopulationLimit = 2000000000;
+constexpr double TickWait = 0.005;
+constexpr double HoldWait = 0.5;
+
+const char* const PopulationWarning
+    = "The total population generated has exceeded two billion. The maximum possible value for "
+      "long integers is 2,147,483,647.  For this reason is recommended that you restart or quit "
+      "the application.";
+
+// Counts a loop on the stack for as long as it runs.
+class DepthCount
+{
+public:
+    explicit DepthCount(int& depth) : depth_(depth) { ++depth_; }
+    ~DepthCount() { --depth_; }
+    DepthCount(const DepthCount&) = delete;
+    DepthCount& operator=(const DepthCount&) = delete;
+
+private:
+    int& depth_;
+};
+
+} // namespace
+
+QString ZELcalculationform::RatioText(float value, int decimals)
+{
+    if (value == 0.0F)
+        return QStringLiteral("- - -");
+    // QString::number ignores the locale: '.' and no group separators.
+    return QString::number(static_cast<double>(value), 'f', decimals);
+}
+
+void ZELcalculationform::cmdRun_Click()
+{
+    StartRun(false);
+}
+
+// The run start; a run start inside a wait of the run in progress only sets
+// the new run up here and leaves the running of it to the loop already on
+// the stack, so that restarts never nest.
+void ZELcalculationform::StartRun(bool stepped)
+{
+    using WindowServices::SetCaption;
+    using WindowServices::SetLabelText;
+    if (Terminated)
+        return;
+
+    Restarting = true;
+    Stats.vGotCarryOver = false;
+
+    SetCaption(*cmdRun, "Restart Continuous Run");
+    if (stepped) {
+        SetCaption(*cmdStep, "Next Event");
+        Paused = false;
+        SetCaption(*cmdPause, "Pause");
+        Stepped = true;
+        SetLabelText(*lblStatus, "running stepped");
+    } else {
+        SetCaption(*cmdStep, "Step");
+        SetCaption(*cmdNGroups, "Noetic Groups");
+        Paused = false;
+        SetCaption(*cmdPause, "Pause");
+        Stepped = false;
+        SetLabelText(*lblStatus, "running continuously");
+    }
+
+    timelineBox->Clear();
+
+    Stats.vNumEventsTotal = 0;
+    Stats.vNumExNihiloTotal = 0;
+    Stats.vNumPassagesTotal = 0;
+    Stats.vNumPassedTotal = 0;
+    Stats.vUnitaryTotal = 0;
+    Stats.vMergedTotal = 0;
+    Stats.vReducedTotal = 0;
+    Stats.vOrigPopulationTotal = 0;
+    Stats.vMergedRatioAvg = 0.0F;
+    Stats.vExNihiloPassageAvg = 0.0F;
+    Stats.vNRpercentage = 0.0F;
+    Stats.vGotCarryOver = false;
+    StepTarget = 0;
+    Restarting = false;
+
+    // Nothing of the replaced run is on the stack inside an engine call: it
+    // waits, and it takes no further step once restartPending_ is set.
+    Calc = std::make_unique<ZELcalculations>(random_, *timelineBox);
+    t = 0;
+
+    if (runLoopDepth_ > 0) {
+        restartPending_ = true;
+        return;
+    }
+    RunLoop();
+}
+
+void ZELcalculationform::RunLoop()
+{
+    const DepthCount depth(runLoopDepth_);
+    do {
+        restartPending_ = false;
+        while (!Restarting && RunGeneration()) { }
+    } while (restartPending_ && !Terminated);
+}
+
+// One generation; false once the run has been abandoned.
+bool ZELcalculationform::RunGeneration()
+{
+    SetUpGeneration(*Calc, random_, Stats.vGotCarryOver, Unique, TryCount);
+    t = 0;
+    while (t < TicksPerGeneration) {
+        if (!RunTick())
+            return false;
+        t = t + 1;
+    }
+    return true;
+}
+
+// Tick steps 1 to 10 for tick t; false once the run has been abandoned.
+bool ZELcalculationform::RunTick()
+{
+    using WindowServices::SetCaption;
+    using WindowServices::SetLabelText;
+
+    if (Stats.vOrigPopulationTotal > PopulationLimit) {
+        WindowServices::ShowMessage(this, PopulationWarning);
+        if (RunAbandoned())
+            return false;
+        Paused = true;
+        SetCaption(*cmdPause, "Resume");
+        SetCaption(*cmdNGroups, "Resume");
+        SetLabelText(*lblStatus, "paused");
+    }
+
+    while ((Stepped
+               && static_cast<std::int64_t>(Stats.vNumEventsTotal)
+                   == static_cast<std::int64_t>(StepTarget) + 1)
+        || Paused) {
+        TimedWait(HoldWait);
+        if (RunAbandoned())
+            return false;
+    }
+
+    Calc->SeparateLandDarrays(t);
+    CalcPassage(*Calc, t, Stats);
+    Calc->UpdateTimeline(t);
+
+    SetLabelText(*lblNumEvents, QString::number(Stats.vNumEventsTotal));
+    SetLabelText(*MergedRatio, RatioText(Stats.vMergedRatioAvg, 3));
+    SetLabelText(*ExNihiloRatio, RatioText(Stats.vExNihiloPassageAvg, 3));
+    SetLabelText(*ReductionPercentage, RatioText(Stats.vNRpercentage, 2));
+
+    TimedWait(TickWait);
+    return !RunAbandoned();
+}
+
+bool ZELcalculationform::RunAbandoned() const
+{
+    return Terminated || restartPending_;
+}
+
+void ZELcalculationform::TimedWait(double seconds)
+{
+    PauseTime = seconds;
+    StartTime = clock_.Seconds();
+    while (!RunAbandoned() && clock_.Seconds() < StartTime + PauseTime) {
+        WindowServices::PumpEvents();
+        if (RunAbandoned())
+            return;
+        SleepUntil(StartTime + PauseTime);
+    }
+}
+
+// Yields the processor until the next window event or `deadline`, whichever
+// comes first, dispatching what arrives. Whole milliseconds are slept in the
+// event loop, woken by a precise timer; the rest, under a millisecond, is
+// slept without dispatching, so that the wait neither spins nor overshoots.
+void ZELcalculationform::SleepUntil(double deadline)
+{
+    const double remaining = clock_.RealSecondsUntil(deadline);
+    if (remaining <= 0.0)
+        return;
+    const auto wholeMilliseconds = static_cast<int>(remaining * 1000.0);
+    if (wholeMilliseconds == 0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
+        return;
+    }
+    QTimer wake;
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.setSingleShot(true);
+    wake.start(wholeMilliseconds);
+    QEventLoop sleeper;
+    sleeper.processEvents(QEventLoop::WaitForMoreEvents);
+}

@@ -82,4 +82,32 @@ protected:
 private:
     Clock& clock_;
     RandomSource& random_;
+
+    // Run-loop internals
+public:
+    // Run loops on the stack: 0 before the first run, 1 from then on. A run
+    // start inside a wait replaces the run without nesting a new loop.
+    int RunLoopDepth() const { return runLoopDepth_; }
+    // Group views holding on the stack: 0 or 1.
+    int GroupViewDepth() const { return groupViewDepth_; }
+    // A ratio as its label shows it: "- - -" for 0, otherwise at least one
+    // integer digit, no group separators, `decimals` places rounded to the
+    // nearest, with '.' whatever the user's locale.
+    static QString RatioText(float value, int decimals);
+
+private:
+    void StartRun(bool stepped);
+    void RunLoop();
+    bool RunGeneration();
+    bool RunTick();
+    bool RunAbandoned() const;
+    bool RunHasAdvanced() const;
+    void SleepUntil(double deadline);
+
+    int runLoopDepth_ = 0;
+    int groupViewDepth_ = 0;
+    // Set by a run start while a run loop is on the stack: every wait, hold
+    // and group view returns, and the outermost loop goes on with the run
+    // that the start has set up.
+    bool restartPending_ = false;
 };
