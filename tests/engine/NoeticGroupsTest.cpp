@@ -1,0 +1,150 @@
+// Noetic groups: the palette, the reset at a generation's start and the merge
+// at a passage.
+
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "EngineTestSupport.h"
+
+namespace {
+
+const Colour A = PaletteColour(20);
+const Colour B = PaletteColour(21);
+const Colour C = PaletteColour(22);
+
+struct Member
+{
+    int index;
+    Colour colour;
+};
+
+struct MergeCase
+{
+    std::string name;
+    std::vector<Member> before; // every other slot white
+    std::vector<int> passing;
+    int newborn;
+    std::vector<Member> after; // every other slot white
+    Colour lastAbsorbed; // OldGroupColor afterwards
+};
+
+void PrintTo(const MergeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+PerTimeline<Colour> Groups(const std::vector<Member>& members)
+{
+    PerTimeline<Colour> g;
+    g.fill(White);
+    for (const Member& m : members)
+        g[m.index] = m.colour;
+    return g;
+}
+
+class UpdateNoeticGroupsTest : public ::testing::TestWithParam<MergeCase>
+{
+};
+
+TEST_P(UpdateNoeticGroupsTest, JoinsNewbornPassingAndTheirGroups)
+{
+    const MergeCase& c = GetParam();
+    HandBuiltEngine e;
+    e.calc.GroupColor = Groups(c.before);
+    e.calc.Passing.fill(EMPTY);
+    for (const int p : c.passing)
+        e.calc.Passing[p] = 100 + p;
+    e.calc.NewestIndex = c.newborn;
+    e.calc.OldGroupColor = 77;
+
+    const Tick t = 300;
+    e.calc.UpdateNoeticGroups(t);
+
+    const Colour joined = PaletteColour(c.newborn);
+    std::vector<Member> after = c.after;
+    for (Member& m : after)
+        m.colour = m.colour == 0 ? joined : m.colour;
+    EXPECT_EQ(e.calc.GroupColor, Groups(after));
+    EXPECT_EQ(e.calc.NewGroupColor, joined);
+    EXPECT_EQ(e.calc.OldGroupColor, c.lastAbsorbed);
+    for (int i = 0; i < NumTimelines; ++i)
+        EXPECT_EQ(e.calc.MergeColors[i], EMPTY) << i;
+}
+
+// In `after`, colour 0 stands for the newborn's palette colour.
+INSTANTIATE_TEST_SUITE_P(Cases, UpdateNoeticGroupsTest,
+    ::testing::Values(MergeCase {"UnitaryOfUngrouped", {}, {5}, 9, {{5, 0}, {9, 0}}, White},
+        MergeCase {"UngroupedDoesNotPullInOtherUngrouped", {{1, C}, {2, C}}, {5, 6}, 9,
+            {{1, C}, {2, C}, {5, 0}, {6, 0}, {9, 0}}, White},
+        MergeCase {"MergedOfTwoGroups", {{3, A}, {11, A}, {12, A}, {8, B}, {30, B}, {1, C}, {2, C}},
+            {3, 8}, 40, {{3, 0}, {11, 0}, {12, 0}, {8, 0}, {30, 0}, {40, 0}, {1, C}, {2, C}}, B},
+        MergeCase {"TwoPassingFromTheSameGroup", {{3, A}, {11, A}, {12, A}, {1, C}}, {3, 11}, 40,
+            {{3, 0}, {11, 0}, {12, 0}, {40, 0}, {1, C}}, A},
+        MergeCase {"LivingMembersOfTheOldGroupAreRecoloured",
+            // 11 and 12 are not involved in the event at all
+            {{3, A}, {11, A}, {12, A}}, {3}, 0, {{0, 0}, {3, 0}, {11, 0}, {12, 0}}, A},
+        MergeCase {"GroupedAndUngroupedPassing", {{3, A}, {11, A}}, {3, 7}, 49,
+            {{3, 0}, {7, 0}, {11, 0}, {49, 0}}, White}),
+    [](const ::testing::TestParamInfo<MergeCase>& info) { return info.param.name; });
+
+TEST(NoeticGroups, ExNihiloEventChangesNoGroup)
+{
+    HandBuiltEngine e;
+    e.Set(40, -50, -10); // carried dead: passes at the first event
+    e.Set(0, 10, 500); // unitary: {40, 0}
+    e.Set(1, 20, 510); // ex nihilo
+    e.RunTicks(0, 10);
+    ASSERT_EQ(e.calc.GroupColor[0], PaletteColour(0));
+    const PerTimeline<Colour> groups = e.calc.GroupColor;
+    const Colour newColour = e.calc.NewGroupColor;
+    const Colour oldColour = e.calc.OldGroupColor;
+
+    e.RunTicks(11, 20);
+    ASSERT_TRUE(e.calc.IsEvent);
+    ASSERT_EQ(e.calc.NumPassed, 0);
+    EXPECT_EQ(e.calc.GroupColor, groups);
+    EXPECT_EQ(e.calc.GroupColor[1], White);
+    EXPECT_EQ(e.calc.NewGroupColor, newColour);
+    EXPECT_EQ(e.calc.OldGroupColor, oldColour);
+}
+
+TEST(NoeticGroups, DefineColorsDissolvesEveryGroup)
+{
+    HandBuiltEngine e;
+    e.calc.Palette.fill(5);
+    e.calc.GroupColor.fill(A);
+    e.calc.GroupColor[3] = White;
+    e.calc.MergeColors.fill(B);
+    e.calc.DefineColors();
+    for (int i = 0; i < NumTimelines; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(e.calc.Palette[i], PaletteColour(i));
+        EXPECT_EQ(e.calc.GroupColor[i], White);
+        EXPECT_EQ(e.calc.MergeColors[i], EMPTY);
+    }
+}
+
+TEST(NoeticGroups, PaletteColoursAreDistinctAndNotWhite)
+{
+    std::set<Colour> seen;
+    for (int i = 0; i < NumTimelines; ++i) {
+        const Colour c = PaletteColour(i);
+        EXPECT_NE(c, White) << i;
+        EXPECT_TRUE(seen.insert(c).second) << "palette " << i << " repeats";
+    }
+    struct Entry
+    {
+        int index, red, green, blue;
+    };
+    for (const Entry& p :
+        {Entry {0, 255, 204, 102}, Entry {7, 204, 0, 255}, Entry {21, 0, 204, 204},
+            Entry {32, 102, 102, 102}, Entry {45, 0, 51, 204}, Entry {49, 153, 51, 204}}) {
+        SCOPED_TRACE(p.index);
+        EXPECT_EQ(PaletteColour(p.index), p.red + 256 * p.green + 65536 * p.blue);
+    }
+    EXPECT_EQ(White, 16777215);
+}
+
+} // namespace
