@@ -1,0 +1,156 @@
+#include "FastSetUp.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "TimelineSurface.h"
+#include "ZELcalculations.h"
+
+namespace {
+
+constexpr int MaxDuplicatePasses = 100;
+constexpr int AttemptsPerSeed = 20;
+constexpr Tick HighestFreshTime = FreshTimeRange - 1;
+
+Tick Nudge(Tick v)
+{
+    return v < HighestFreshTime ? v + 1 : v - 1;
+}
+
+constexpr std::uint64_t Bit(int slot)
+{
+    return std::uint64_t {1} << slot;
+}
+
+// Moves every slot of `slots` (their time being `from`) to the nudged time.
+template <typename Table>
+void NudgeAll(PerTimeline<Tick>& times, std::uint64_t slots, Tick from, Table table)
+{
+    const Tick to = Nudge(from);
+    *table(from) &= ~slots;
+    *table(to) |= slots;
+    while (slots != 0) {
+        times[static_cast<std::size_t>(std::countr_zero(slots))] = to;
+        slots &= slots - 1;
+    }
+}
+
+bool AllTabled(const PerTimeline<Tick>& birth, const PerTimeline<Tick>& death)
+{
+    return std::all_of(birth.begin(), birth.end(), DuplicateRemover::Tabled)
+        && std::all_of(death.begin(), death.end(), DuplicateRemover::Tabled);
+}
+
+} // namespace
+
+DuplicateRemover::DuplicateRemover()
+{
+    std::fill(std::begin(birthSlots_), std::end(birthSlots_), 0);
+    std::fill(std::begin(deathSlots_), std::end(deathSlots_), 0);
+}
+
+bool DuplicateRemover::Remove(PerTimeline<Tick>& birth, PerTimeline<Tick>& death)
+{
+    if (AllTabled(birth, death))
+        return RemoveTabled(birth, death);
+
+    // Rare: carried times far below zero. The engine's own sweeps decide.
+    static thread_local SeededRandom unused(0);
+    static thread_local NullSurface noSurface;
+    static thread_local ZELcalculations engine(unused, noSurface);
+    engine.Birth = birth;
+    engine.Death = death;
+    const bool unique = engine.RemoveDuplicates();
+    birth = engine.Birth;
+    death = engine.Death;
+    return unique;
+}
+
+// Each sweep of the engine compares, for i ascending, the time of slot i
+// with every other slot and nudges the equal ones at once. For a given i the
+// compared value stays fixed while the inner loop runs, so the inner loop
+// moves exactly the slots that hold that value when it starts: the table
+// gives them without scanning.
+bool DuplicateRemover::RemoveTabled(PerTimeline<Tick>& birth, PerTimeline<Tick>& death)
+{
+    const auto births = [this](Tick v) { return BirthSlots(v); };
+    const auto deaths = [this](Tick v) { return DeathSlots(v); };
+    for (int i = 0; i < NumTimelines; ++i) {
+        *BirthSlots(birth[i]) |= Bit(i);
+        *DeathSlots(death[i]) |= Bit(i);
+    }
+
+    bool unique = false;
+    for (int pass = 0; pass < MaxDuplicatePasses && !unique; ++pass) {
+        bool changed = false;
+        for (int i = 0; i < NumTimelines; ++i) {
+            const std::uint64_t others = *BirthSlots(birth[i]) & ~Bit(i);
+            if (others != 0) {
+                NudgeAll(birth, others, birth[i], births);
+                changed = true;
+            }
+        }
+        for (int i = 0; i < NumTimelines; ++i) {
+            const std::uint64_t others = *DeathSlots(death[i]) & ~Bit(i);
+            if (others != 0) {
+                NudgeAll(death, others, death[i], deaths);
+                changed = true;
+            }
+        }
+        for (int i = 0; i < NumTimelines; ++i) {
+            const std::uint64_t equal = *DeathSlots(birth[i]);
+            if (equal != 0) {
+                NudgeAll(death, equal, birth[i], deaths);
+                changed = true;
+            }
+        }
+        unique = !changed;
+    }
+
+    for (int i = 0; i < NumTimelines; ++i) {
+        *BirthSlots(birth[i]) = 0;
+        *DeathSlots(death[i]) = 0;
+    }
+    return unique;
+}
+
+std::int64_t SetUpPopulation(
+    Population& p, bool& vGotCarryOver, FastRandom& random, DuplicateRemover& remover)
+{
+    std::int64_t attempts = 0;
+    // SeededRandom's reseed between rounds leaves the stream running.
+    for (;;) {
+        for (int attempt = 0; attempt < AttemptsPerSeed; ++attempt) {
+            double draws[2 * NumTimelines];
+            random.Fill(draws, 2 * NumTimelines);
+            for (int j = 0; j < NumTimelines; ++j) {
+                // floor(r * 900) of a non-negative product is its truncation.
+                const Tick b = static_cast<Tick>(draws[2 * j] * FreshTimeRange);
+                const Tick d = static_cast<Tick>(draws[2 * j + 1] * FreshTimeRange);
+                // Ordering the pair (exchanged when the death is earlier),
+                // without a branch on a coin toss.
+                const Tick swap = (b ^ d) & -static_cast<Tick>(d < b);
+                p.Birth[j] = b ^ swap;
+                p.Death[j] = d ^ swap;
+            }
+            // Fresh times always lie in the table; carried ones are checked.
+            bool tabled = true;
+            if (vGotCarryOver) {
+                for (int i = 0; i < NumTimelines; ++i) {
+                    if (p.CarryBirth[i] != EMPTY) {
+                        p.Birth[i] = p.CarryBirth[i];
+                        p.Death[i] = p.CarryDeath[i];
+                        tabled = tabled && DuplicateRemover::Tabled(p.Birth[i])
+                            && DuplicateRemover::Tabled(p.Death[i]);
+                    }
+                }
+                vGotCarryOver = false;
+            }
+            ++attempts;
+            const bool unique = tabled ? remover.RemoveTabled(p.Birth, p.Death)
+                                       : remover.Remove(p.Birth, p.Death);
+            if (unique)
+                return attempts;
+        }
+    }
+}

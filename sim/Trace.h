@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "FastGeneration.h"
+
+// Writes the trace of one run:
+//   generation G attempts A
+//   population
+//   b d            (50 lines, slot order)
+//   <DisplayResults line of every event, without CR LF>
+//   groups
+//   c              (50 lines: GroupColor at tick 599)
+// and after the last generation one line
+//   stats n1 n2 ...   (the twelve statistics in CalcPassage's order)
+class TraceWriter
+{
+public:
+    explicit TraceWriter(std::FILE* out) : out_(out) { }
+
+    void BeginGeneration(std::int64_t generation, std::int64_t attempts, const Population& p);
+    void EndGeneration(const GenerationDetail& detail);
+    void Finish(const RunStatistics& stats);
+
+private:
+    std::FILE* out_;
+};
+
+// The twelve statistics in CalcPassage's parameter order, space-separated:
+// integers plain, single-precision values with 9 significant digits.
+std::string StatisticsLine(const RunStatistics& stats);

@@ -1,0 +1,305 @@
+// The fast path against the tick-by-tick engine: populations, statistics
+// (floats bit for bit), event lines, group colours and carry-over.
+#include <bit>
+#include <gtest/gtest.h>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "FastGeneration.h"
+#include "FastSetUp.h"
+#include "HeadlessRun.h"
+
+namespace {
+
+// The statistics as twelve raw words, so that floats compare bit for bit.
+std::vector<std::uint32_t> Words(const RunStatistics& s)
+{
+    return {std::bit_cast<std::uint32_t>(s.vNumEventsTotal),
+        std::bit_cast<std::uint32_t>(s.vNumPassagesTotal),
+        std::bit_cast<std::uint32_t>(s.vNumPassedTotal), std::bit_cast<std::uint32_t>(s.vPassedAvg),
+        std::bit_cast<std::uint32_t>(s.vUnitaryTotal), std::bit_cast<std::uint32_t>(s.vMergedTotal),
+        std::bit_cast<std::uint32_t>(s.vMergedRatioAvg),
+        std::bit_cast<std::uint32_t>(s.vOrigPopulationTotal),
+        std::bit_cast<std::uint32_t>(s.vReducedTotal),
+        std::bit_cast<std::uint32_t>(s.vNumExNihiloTotal),
+        std::bit_cast<std::uint32_t>(s.vExNihiloPassageAvg),
+        std::bit_cast<std::uint32_t>(s.vNRpercentage), static_cast<std::uint32_t>(s.vGotCarryOver)};
+}
+
+// Ticks 0..599 of the engine's current population; returns the event lines
+// as the trace writes them.
+std::string EngineTicks(HeadlessRun& run)
+{
+    std::string lines;
+    for (Tick t = 0; t < TicksPerGeneration; ++t) {
+        run.EvaluateTick(t);
+        if (run.Engine().IsEvent) {
+            std::string line;
+            run.Engine().DisplayResults(t, line);
+            lines += line.substr(0, line.size() - 2) + "\n";
+        }
+    }
+    return lines;
+}
+
+struct Outcome
+{
+    std::vector<std::uint32_t> stats;
+    std::string eventLines;
+    PerTimeline<Colour> groups;
+    PerTimeline<Tick> carryBirth, carryDeath;
+};
+
+void ExpectSame(const Outcome& engine, const Outcome& fast, const std::string& where)
+{
+    EXPECT_EQ(engine.stats, fast.stats) << where;
+    EXPECT_EQ(engine.eventLines, fast.eventLines) << where;
+    EXPECT_EQ(engine.groups, fast.groups) << where;
+    if (engine.stats.back() != 0) { // the carry arrays matter only while the flag is set
+        EXPECT_EQ(engine.carryBirth, fast.carryBirth) << where;
+        EXPECT_EQ(engine.carryDeath, fast.carryDeath) << where;
+    }
+}
+
+// Seeded runs, generation after generation, both ways.
+class SeededRuns : public ::testing::TestWithParam<std::uint64_t>
+{
+};
+
+TEST_P(SeededRuns, FastPathMatchesEngineEveryGeneration)
+{
+    const std::uint64_t seed = GetParam();
+    SeededRandom random(seed);
+    HeadlessRun engine(random);
+    FastRun fast(seed);
+    std::int64_t eventsSeen = 0;
+    for (int g = 1; g <= 400; ++g) {
+        const std::string where
+            = "seed " + std::to_string(seed) + " generation " + std::to_string(g);
+        ASSERT_EQ(engine.SetUp(), fast.SetUp()) << where;
+        ASSERT_EQ(engine.Engine().Birth, fast.State().Birth) << where;
+        ASSERT_EQ(engine.Engine().Death, fast.State().Death) << where;
+
+        Outcome e {{}, EngineTicks(engine), engine.Engine().GroupColor, engine.Engine().CarryBirth,
+            engine.Engine().CarryDeath};
+        e.stats = Words(engine.Statistics());
+        GenerationDetail detail;
+        eventsSeen += fast.Evaluate(&detail);
+        const Outcome f {Words(fast.Statistics()), detail.eventLines, detail.groupColor,
+            fast.State().CarryBirth, fast.State().CarryDeath};
+        ExpectSame(e, f, where);
+        if (HasFailure())
+            return;
+    }
+    EXPECT_EQ(eventsSeen, engine.Statistics().vNumEventsTotal);
+}
+
+TEST_P(SeededRuns, StatisticsWithoutDetailAreTheSame)
+{
+    FastRun withDetail(GetParam()), without(GetParam());
+    for (int g = 0; g < 300; ++g) {
+        GenerationDetail detail;
+        withDetail.SetUp();
+        withDetail.Evaluate(&detail);
+        without.SetUp();
+        without.Evaluate();
+    }
+    EXPECT_EQ(Words(withDetail.Statistics()), Words(without.Statistics()));
+}
+
+INSTANTIATE_TEST_SUITE_P(ManySeeds, SeededRuns, ::testing::Range<std::uint64_t>(0, 60));
+
+// Populations built by hand or at random, fed to both evaluations directly,
+// including ones the set-up would never give (coincident times, times at
+// EMPTY, carried twice, counters at their limit).
+struct Crafted
+{
+    PerTimeline<Tick> birth, death;
+    RunStatistics start;
+};
+
+Outcome EngineOn(const Crafted& c)
+{
+    SeededRandom unused(0);
+    HeadlessRun run(unused);
+    run.Engine().Birth = c.birth;
+    run.Engine().Death = c.death;
+    run.Engine().DefineColors();
+    run.Statistics() = c.start;
+    Outcome o;
+    o.eventLines = EngineTicks(run);
+    o.stats = Words(run.Statistics());
+    o.groups = run.Engine().GroupColor;
+    o.carryBirth = run.Engine().CarryBirth;
+    o.carryDeath = run.Engine().CarryDeath;
+    return o;
+}
+
+Outcome FastOn(const Crafted& c)
+{
+    FastRun run(0);
+    run.State().Birth = c.birth;
+    run.State().Death = c.death;
+    run.Statistics() = c.start;
+    GenerationDetail detail;
+    run.Evaluate(&detail);
+    return {Words(run.Statistics()), detail.eventLines, detail.groupColor, run.State().CarryBirth,
+        run.State().CarryDeath};
+}
+
+// A background of timelines that stay out of the way: born and dead late.
+Crafted Quiet()
+{
+    Crafted c {};
+    for (int i = 0; i < NumTimelines; ++i) {
+        c.birth[i] = 700 + 2 * i;
+        c.death[i] = 701 + 2 * i;
+    }
+    return c;
+}
+
+struct HandCase
+{
+    const char* name;
+    std::vector<std::pair<int, std::pair<Tick, Tick>>> slots; // slot, (birth, death)
+};
+
+class HandPopulations : public ::testing::TestWithParam<HandCase>
+{
+};
+
+TEST_P(HandPopulations, FastPathMatchesEngine)
+{
+    Crafted c = Quiet();
+    for (const auto& [slot, times] : GetParam().slots) {
+        c.birth[slot] = times.first;
+        c.death[slot] = times.second;
+    }
+    ExpectSame(EngineOn(c), FastOn(c), GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgeCases, HandPopulations,
+    ::testing::Values(HandCase {"nothing_happens", {}},
+        HandCase {"birth_after_death_from_the_top_nudge",
+            {{3, {899, 898}}, {4, {10, 20}}, {5, {30, 40}}}},
+        HandCase {"carried_reversed_pair", {{3, {299, 298}}, {4, {290, 295}}, {5, {300, 310}}}},
+        HandCase {"carried_living_raises_latest_birth_at_zero",
+            {{2, {-50, 30}}, {9, {-20, 5}}, {4, {10, 20}}}},
+        HandCase {
+            "carried_birth_zero_is_an_event", {{6, {0, 120}}, {1, {-30, -10}}, {2, {-400, -200}}}},
+        HandCase {"carried_dead_pass_at_first_event",
+            {{0, {-300, -100}}, {1, {-200, -2}}, {8, {50, 60}}}},
+        HandCase {"death_below_empty_never_passes",
+            {{0, {-1500, -1200}}, {1, {5, 9}}, {2, {-1100, -1000}}}},
+        HandCase {"times_equal_to_empty",
+            {{0, {-999, 40}}, {1, {-1200, -999}}, {2, {20, 30}}, {3, {-999, -999}}}},
+        HandCase {
+            "living_through_the_generation", {{0, {-5, 700}}, {1, {100, 650}}, {2, {200, 300}}}},
+        HandCase {
+            "event_at_599", {{0, {100, 200}}, {1, {599, 650}}, {2, {300, 598}}, {3, {590, 595}}}},
+        HandCase {"death_at_599_is_carried", {{0, {100, 599}}, {1, {200, 300}}}},
+        HandCase {"unborn_and_born_at_598", {{0, {598, 800}}, {1, {600, 610}}, {2, {650, 640}}}},
+        HandCase {"no_event_only_carried", {{0, {-100, -50}}, {1, {-40, 800}}, {2, {-700, -650}}}},
+        HandCase {"coincident_births_lower_index_wins",
+            {{7, {50, 60}}, {3, {50, 70}}, {4, {40, 45}}, {5, {20, 30}}}},
+        HandCase {"coincident_birth_one_not_living", {{2, {80, 80}}, {9, {80, 90}}, {4, {10, 70}}}},
+        HandCase {
+            "birth_equals_carried_latest_at_zero", {{5, {-7, 20}}, {2, {-7, 30}}, {3, {1, 10}}}},
+        HandCase {"merges_of_groups",
+            {{0, {0, 10}}, {1, {5, 20}}, {2, {12, 25}}, {3, {22, 40}}, {4, {30, 50}}, {5, {45, 60}},
+                {6, {70, 80}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RandomPopulations, FastPathMatchesEngine)
+{
+    std::mt19937_64 gen(2024);
+    const Tick edgeTimes[] = {-1200, -1000, -999, -998, -601, -600, -1, 0, 1, 298, 299, 300, 597, 598,
+        599, 600, 601, 898, 899};
+    const std::int32_t big = std::numeric_limits<std::int32_t>::max();
+    for (int n = 0; n < 20000; ++n) {
+        Crafted c {};
+        const int mode = n % 4;
+        for (int i = 0; i < NumTimelines; ++i) {
+            auto pick = [&]() -> Tick {
+                if (gen() % 5 == 0)
+                    return edgeTimes[gen() % std::size(edgeTimes)];
+                return static_cast<Tick>(gen() % 2100) - 1200;
+            };
+            c.birth[i] = pick();
+            c.death[i] = mode == 0 ? c.birth[i] + static_cast<Tick>(gen() % 300) : pick();
+        }
+        if (mode == 3) { // counters near their limit, and odd earlier values
+            c.start.vNumEventsTotal = big - static_cast<std::int32_t>(gen() % 40);
+            c.start.vNumExNihiloTotal = big - static_cast<std::int32_t>(gen() % 40);
+            c.start.vNumPassagesTotal = static_cast<std::int32_t>(gen() % 3);
+            c.start.vNumPassedTotal = big - static_cast<std::int32_t>(gen() % 100);
+            c.start.vUnitaryTotal = static_cast<std::int32_t>(gen() % 2);
+            c.start.vMergedTotal = big - static_cast<std::int32_t>(gen() % 100);
+            c.start.vOrigPopulationTotal = big - static_cast<std::int32_t>(gen() % 100);
+            c.start.vReducedTotal = big - static_cast<std::int32_t>(gen() % 200);
+            c.start.vExNihiloPassageAvg = 0.25F;
+            c.start.vMergedRatioAvg = 7.0F;
+        }
+        ExpectSame(EngineOn(c), FastOn(c), "random population " + std::to_string(n));
+        if (HasFailure())
+            return;
+    }
+}
+
+// The table-driven duplicate removal against the engine's RemoveDuplicates.
+TEST(DuplicateRemover, MatchesEngineOnAllKindsOfPopulations)
+{
+    std::mt19937_64 gen(99);
+    SeededRandom unused(0);
+    NullSurface surface;
+    ZELcalculations engine(unused, surface);
+    DuplicateRemover remover;
+    int failures = 0;
+    for (int n = 0; n < 30000; ++n) {
+        PerTimeline<Tick> birth, death;
+        const int mode = n % 6;
+        for (int i = 0; i < NumTimelines; ++i) {
+            switch (mode) {
+            case 0: // fresh draws
+                birth[i] = static_cast<Tick>(gen() % 900);
+                death[i] = static_cast<Tick>(gen() % 900);
+                break;
+            case 1: // crowded at the top: many fail after 100 passes
+                birth[i] = 860 + static_cast<Tick>(gen() % 40);
+                death[i] = 860 + static_cast<Tick>(gen() % 40);
+                break;
+            case 2: // a few at 898/899 in a fresh population
+                birth[i] = gen() % 8 == 0 ? 898 + static_cast<Tick>(gen() % 2)
+                                          : static_cast<Tick>(gen() % 900);
+                death[i] = gen() % 8 == 0 ? 898 + static_cast<Tick>(gen() % 2)
+                                          : static_cast<Tick>(gen() % 900);
+                break;
+            case 3: // carried times
+                birth[i] = static_cast<Tick>(gen() % 1500) - 600;
+                death[i] = static_cast<Tick>(gen() % 1500) - 600;
+                break;
+            case 4: // narrow range: long chains of nudges
+                birth[i] = static_cast<Tick>(gen() % 30);
+                death[i] = static_cast<Tick>(gen() % 30);
+                break;
+            default: // times below the table: the engine's sweeps decide
+                birth[i] = static_cast<Tick>(gen() % 900) - (i == 7 ? 5000 : 0);
+                death[i] = static_cast<Tick>(gen() % 900);
+                break;
+            }
+        }
+        engine.Birth = birth;
+        engine.Death = death;
+        const bool expected = engine.RemoveDuplicates();
+        const bool got = remover.Remove(birth, death);
+        ASSERT_EQ(expected, got) << "population " << n;
+        ASSERT_EQ(engine.Birth, birth) << "population " << n;
+        ASSERT_EQ(engine.Death, death) << "population " << n;
+        failures += expected ? 0 : 1;
+    }
+    EXPECT_GT(failures, 100); // the 100-pass limit was reached often enough
+}
+
+} // namespace
