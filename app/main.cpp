@@ -1,14 +1,62 @@
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 
+#include "ContextIDs.h"
+#include "HelpViewer.h"
 #include "ZELcalculationform.h"
+
+namespace {
+
+const char* const NoDisplayMessage
+    = "zelcalc: there is no display to open the calculator's window on.\n"
+      "Run it where a graphical desktop is available, or under a virtual display:\n"
+      "    xvfb-run -a zelcalc\n";
+
+bool HasDisplay()
+{
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0')
+            return true;
+    }
+    return false;
+}
+
+QtMessageHandler defaultHandler = nullptr;
+
+// A display that is named but cannot be reached makes the window system give
+// up with a fatal message; say plainly what is wrong instead.
+void StartUpMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        std::fputs(NoDisplayMessage, stderr);
+        std::fflush(stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
+    defaultHandler(type, context, message);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    if (!HasDisplay()) {
+        std::fputs(NoDisplayMessage, stderr);
+        return EXIT_FAILURE;
+    }
+    defaultHandler = qInstallMessageHandler(StartUpMessages);
     QApplication app(argc, argv);
+    qInstallMessageHandler(defaultHandler);
+    QApplication::setApplicationName(QStringLiteral("zelcalc"));
+
+    HelpViewer helpViewer;
+    ContextIDs::SetHelpEngine(&helpViewer);
+
     MonotonicClock clock;
     ClockSeededRandom random;
     ZELcalculationform form(clock, random);
     form.Form_Load();
     form.show();
-    return app.exec();
+    return QApplication::exec();
 }

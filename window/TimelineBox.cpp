@@ -1,20 +1,31 @@
 #include "TimelineBox.h"
 
-#include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
-TimelineBox::TimelineBox(QWidget* parent) : QFrame(parent)
+TimelineBox::TimelineBox(QWidget* parent)
+    : QFrame(parent),
+      image_(reinterpret_cast<const uchar*>(raster_.Pixels()), ChartRaster::Width,
+          ChartRaster::Height, QImage::Format_RGB32)
 {
-    setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    setLineWidth(2);
-    setFocusPolicy(Qt::TabFocus);
+    // WinPanel is the classic client edge: shadow and dark shadow at the top
+    // and left, highlight and light at the bottom and right, always 2 pixels.
+    setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TimelineBox::DrawSegment(float x1, float y1, float x2, float y2, Colour colour)
 {
     raster_.DrawSegment(x1, y1, x2, y2, colour);
-    update(contentsRect());
+    // Repaint only the segment's bounding box, within the drawing area.
+    const auto lowX = static_cast<int>(std::lround(std::min(x1, x2)));
+    const auto highX = static_cast<int>(std::lround(std::max(x1, x2)));
+    const auto lowY = static_cast<int>(std::lround(std::min(y1, y2)));
+    const auto highY = static_cast<int>(std::lround(std::max(y1, y2)));
+    const QRect area = contentsRect();
+    update(QRect(QPoint(lowX, lowY), QPoint(highX, highY)).translated(area.topLeft()) & area);
 }
 
 void TimelineBox::Clear()
@@ -27,9 +38,7 @@ void TimelineBox::paintEvent(QPaintEvent* event)
 {
     {
         QPainter painter(this);
-        const QImage image(reinterpret_cast<const uchar*>(raster_.Pixels()), ChartRaster::Width,
-                           ChartRaster::Height, QImage::Format_RGB32);
-        painter.drawImage(contentsRect().topLeft(), image);
+        painter.drawImage(contentsRect().topLeft(), image_);
     }
     QFrame::paintEvent(event);
 }

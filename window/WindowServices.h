@@ -30,4 +30,4 @@ void ShowMessage(QWidget* owner, const QString& text);
 void EndProgram();
 void SetEndProgramAction(std::function<void()> action);
 
-}  // namespace WindowServices
+} // namespace WindowServices

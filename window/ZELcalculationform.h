@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,10 @@ class TimelineBox;
 
 // The calculator's one window: its controls, the run loop and the buttons'
 // state machine, start-up and end of the program.
+//
+// The controls stand at fixed pixel positions of the client area; nothing
+// moves or resizes with the window. The constructor connects each button's
+// clicked signal to its click handler.
 class ZELcalculationform : public QWidget
 {
     Q_OBJECT
@@ -23,10 +28,19 @@ public:
     ZELcalculationform(Clock& clock, RandomSource& random, QWidget* parent = nullptr);
     ~ZELcalculationform() override;
 
-    // Lifecycle.
+    // Lifecycle. Form_Load runs before the window is first shown and hands
+    // its handle to the help module. Unload is what closing the window does:
+    // Form_Unload, which tells help to quit and then runs Form_Terminate,
+    // which ends the program. When a test has put an end action of its own in
+    // place, these return, with Terminated set; the window then hides.
     void Form_Load();
     void Form_Unload(bool& Cancel);
     void Form_Terminate();
+    void Unload();
+
+    // The design's interface font: "MS Sans Serif" where the machine has it,
+    // else the metric-compatible Liberation Sans.
+    static QFont DesignFont(double pointSize, bool bold);
 
     // Click handlers.
     void cmdRun_Click();
@@ -74,10 +88,12 @@ public:
     double PauseTime = 0.0;
     double StartTime = 0.0;
     RunStatistics Stats;
+    // Set by Form_Terminate before it ends the program; every loop and handler
+    // that finds it set returns at once.
+    bool Terminated = false;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     Clock& clock_;
