@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <thread>
 
+#include "Batch.h"
 #include "FastGeneration.h"
 #include "HeadlessRun.h"
 
@@ -36,15 +39,25 @@ void BM_FastGeneration(benchmark::State& state)
 }
 BENCHMARK(BM_FastGeneration);
 
-// The set-up alone, to see where the fast path's time goes.
-void BM_FastSetUp(benchmark::State& state)
+// Whole batches: 30 runs of 2,000 generations on 1 thread and on all cores;
+// the ratio of the two rates is the speed-up.
+void BM_Batch(benchmark::State& state)
 {
-    FastRun run(1);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(run.SetUp());
-        run.Evaluate();
-    }
+    BatchSettings settings;
+    settings.generations = 2000;
+    settings.runs = 30;
+    settings.seed = 1;
+    settings.threads = static_cast<unsigned>(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RunBatch(settings));
+    state.counters["generations/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * settings.generations * settings.runs),
+        benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FastSetUp);
+BENCHMARK(BM_Batch)
+    ->Arg(1)
+    ->Arg(static_cast<int>(std::max(1U, std::thread::hardware_concurrency())))
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

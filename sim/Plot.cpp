@@ -16,10 +16,10 @@ namespace {
 
 constexpr int Width = 1200;
 constexpr int PanelHeight = 300;
-constexpr int Top = 60;
+constexpr int Top = 75;
 constexpr int Left = 90;
 constexpr int Right = 30;
-constexpr int Gap = 50;
+constexpr int Gap = 65;
 constexpr int Height = Top + 3 * PanelHeight + 2 * Gap + 60;
 constexpr std::size_t MaxRunsDrawn = 12;
 
@@ -266,14 +266,15 @@ void Draw(Canvas& canvas, const PlotInfo& info, const std::vector<RunResult>& ru
             Width - Right - 6, yOf(panel.theory) - 8, panel.theoryText, 15, true, 2, Theory);
         if (runs.size() == 1 && !runs[0].samples.empty()) {
             const double last = static_cast<double>(runs[0].samples.back().*panel.field);
-            canvas.Text(Width - Right - 6, bottom - 10,
+            canvas.Text(Width - Right - 6, top + 22,
                 "after generation " + std::to_string(runs[0].generations) + ": " + Number(last)
                     + panel.unit,
                 15, false, 2, Ink);
         }
     }
-    canvas.Text(
-        Left + plotWidth / 2, Height - 18, "generation (logarithmic scale)", 16, false, 1, Ink);
+    canvas.Text(Left + plotWidth / 2, Height - 18,
+        "generation (logarithmic scale); values beyond a panel are drawn at its edge", 16, false, 1,
+        Ink);
 }
 
 } // namespace

@@ -141,20 +141,20 @@ std::string TextReport(const ReportContext& c, const std::vector<RunResult>& run
                "generations above\n";
     out += "\n";
     if (done.size() <= 1) {
-        out += Format("%-38s %-8s %s\n", "ratio", "theory", "run");
+        out += Format("%-40s %-8s %s\n", "ratio", "theory", "run");
         for (const Ratio& ratio : Ratios) {
             const double value
                 = done.empty() ? 0.0 : static_cast<double>(done[0]->statistics.*ratio.field);
-            out += Format("%-38s %-8s %.6f\n",
+            out += Format("%-40s %-8s %.6f\n",
                 (std::string(ratio.label) + " (" + ratio.name + ")").c_str(), ratio.theoryText,
                 value);
         }
     } else {
-        out += Format("%-38s %-8s %-12s %s\n", "ratio", "theory", "mean",
+        out += Format("%-40s %-8s %-12s %s\n", "ratio", "theory", "mean",
             "95% confidence interval (Student t)");
         for (const Ratio& ratio : Ratios) {
             const Interval i = RatioInterval(done, ratio);
-            out += Format("%-38s %-8s %-12.6f [%.6f, %.6f]\n",
+            out += Format("%-40s %-8s %-12.6f [%.6f, %.6f]\n",
                 (std::string(ratio.label) + " (" + ratio.name + ")").c_str(), ratio.theoryText,
                 i.mean, i.low, i.high);
         }
