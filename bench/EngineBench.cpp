@@ -1,9 +1,18 @@
 #include <benchmark/benchmark.h>
 
+#include "ChartRaster.h"
 #include "HeadlessRun.h"
 
+namespace {
+
+void CountGenerations(benchmark::State& state)
+{
+    state.counters["generations/s"]
+        = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 // One whole generation: set-up and 600 ticks, no drawing.
-static void BM_Generation(benchmark::State& state)
+void BM_Generation(benchmark::State& state)
 {
     SeededRandom random(1);
     HeadlessRun run(random);
@@ -11,7 +20,41 @@ static void BM_Generation(benchmark::State& state)
         run.RunGeneration();
         benchmark::DoNotOptimize(run.Statistics());
     }
-    state.counters["generations/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    CountGenerations(state);
 }
 BENCHMARK(BM_Generation);
+
+// The set-up alone: attempts of Create50TimeLines and RemoveDuplicates, then
+// DefineColors.
+void BM_GenerationSetUp(benchmark::State& state)
+{
+    SeededRandom random(1);
+    HeadlessRun run(random);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(run.SetUp());
+        // Carry nothing, so that every set-up starts from fresh draws alike.
+        run.Statistics().vGotCarryOver = false;
+    }
+    CountGenerations(state);
+}
+BENCHMARK(BM_GenerationSetUp);
+
+// A generation drawn tick by tick into the chart's pixel buffer.
+void BM_GenerationWithChart(benchmark::State& state)
+{
+    SeededRandom random(1);
+    ChartRaster raster;
+    HeadlessRun run(random, raster);
+    for (auto _ : state) {
+        run.SetUp();
+        for (Tick t = 0; t < TicksPerGeneration; ++t) {
+            run.EvaluateTick(t);
+            run.Engine().UpdateTimeline(t);
+        }
+        benchmark::DoNotOptimize(raster.Pixels());
+    }
+    CountGenerations(state);
+}
+BENCHMARK(BM_GenerationWithChart);
+
+} // namespace

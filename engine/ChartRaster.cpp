@@ -11,9 +11,9 @@ ChartRaster::ChartRaster() : pixels_(static_cast<std::size_t>(Width) * Height)
 
 std::uint32_t ChartRaster::ToPixel(Colour colour)
 {
-    return 0xFF000000u | (static_cast<std::uint32_t>(RedOf(colour)) << 16) |
-           (static_cast<std::uint32_t>(GreenOf(colour)) << 8) |
-           static_cast<std::uint32_t>(BlueOf(colour));
+    return 0xFF000000u | (static_cast<std::uint32_t>(RedOf(colour)) << 16)
+        | (static_cast<std::uint32_t>(GreenOf(colour)) << 8)
+        | static_cast<std::uint32_t>(BlueOf(colour));
 }
 
 void ChartRaster::Clear()

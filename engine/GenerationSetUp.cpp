@@ -8,7 +8,7 @@ constexpr std::int32_t AttemptsPerSeed = 20;
 }
 
 std::int64_t SetUpGeneration(ZELcalculations& calc, RandomSource& random, bool& vGotCarryOver,
-                             bool& unique, std::int32_t& tryCount)
+    bool& unique, std::int32_t& tryCount)
 {
     std::int64_t attempts = 0;
     do {

@@ -10,4 +10,4 @@ class ZELcalculations;
 // all 20 fail; then DefineColors. `unique` and `tryCount` follow the attempts
 // as the window shows them. Returns the number of attempts over all rounds.
 std::int64_t SetUpGeneration(ZELcalculations& calc, RandomSource& random, bool& vGotCarryOver,
-                             bool& unique, std::int32_t& tryCount);
+    bool& unique, std::int32_t& tryCount);

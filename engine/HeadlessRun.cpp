@@ -2,7 +2,9 @@
 
 #include "GenerationSetUp.h"
 
-HeadlessRun::HeadlessRun(RandomSource& random) : random_(random), calc_(random, noSurface_) {}
+HeadlessRun::HeadlessRun(RandomSource& random) : random_(random), calc_(random, noSurface_)
+{
+}
 
 HeadlessRun::HeadlessRun(RandomSource& random, TimelineSurface& surface)
     : random_(random), calc_(random, surface)

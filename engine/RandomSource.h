@@ -35,9 +35,9 @@ private:
 class SeededRandom final : public RandomSource
 {
 public:
-    explicit SeededRandom(std::uint64_t seed) : engine_(seed) {}
+    explicit SeededRandom(std::uint64_t seed) : engine_(seed) { }
     double Next() override { return UnitInterval(engine_()); }
-    void Reseed() override {}
+    void Reseed() override { }
 
 private:
     std::mt19937_64 engine_;

@@ -16,6 +16,6 @@ public:
 class NullSurface final : public TimelineSurface
 {
 public:
-    void DrawSegment(float, float, float, float, Colour) override {}
-    void Clear() override {}
+    void DrawSegment(float, float, float, float, Colour) override { }
+    void Clear() override { }
 };

@@ -1,5 +1,6 @@
 #include "ZELcalculations.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -7,23 +8,56 @@
 namespace {
 
 constexpr PerTimeline<Colour> FoundingColours = {
-    MakeColour(255, 204, 102), MakeColour(153, 153, 204), MakeColour(255, 255, 153),
-    MakeColour(204, 204, 255), MakeColour(204, 255, 204), MakeColour(255, 204, 204),
-    MakeColour(204, 102, 51),  MakeColour(204, 0, 255),   MakeColour(153, 153, 102),
-    MakeColour(51, 255, 255),  MakeColour(153, 204, 0),   MakeColour(153, 0, 153),
-    MakeColour(255, 153, 51),  MakeColour(153, 153, 255), MakeColour(255, 255, 102),
-    MakeColour(153, 204, 255), MakeColour(153, 255, 204), MakeColour(255, 153, 255),
-    MakeColour(153, 102, 51),  MakeColour(153, 51, 255),  MakeColour(204, 153, 102),
-    MakeColour(0, 204, 204),   MakeColour(153, 204, 102), MakeColour(204, 153, 204),
-    MakeColour(255, 153, 102), MakeColour(102, 51, 255),  MakeColour(255, 204, 0),
-    MakeColour(153, 204, 204), MakeColour(51, 255, 153),  MakeColour(255, 0, 204),
-    MakeColour(102, 51, 0),    MakeColour(51, 204, 255),  MakeColour(102, 102, 102),
-    MakeColour(51, 153, 255),  MakeColour(102, 153, 0),   MakeColour(153, 102, 153),
-    MakeColour(255, 102, 0),   MakeColour(51, 0, 153),    MakeColour(204, 204, 0),
-    MakeColour(102, 153, 204), MakeColour(204, 255, 153), MakeColour(204, 0, 153),
-    MakeColour(204, 153, 0),   MakeColour(51, 0, 204),    MakeColour(153, 153, 153),
-    MakeColour(0, 51, 204),    MakeColour(51, 153, 51),   MakeColour(153, 51, 102),
-    MakeColour(153, 51, 0),    MakeColour(153, 51, 204),
+    MakeColour(255, 204, 102),
+    MakeColour(153, 153, 204),
+    MakeColour(255, 255, 153),
+    MakeColour(204, 204, 255),
+    MakeColour(204, 255, 204),
+    MakeColour(255, 204, 204),
+    MakeColour(204, 102, 51),
+    MakeColour(204, 0, 255),
+    MakeColour(153, 153, 102),
+    MakeColour(51, 255, 255),
+    MakeColour(153, 204, 0),
+    MakeColour(153, 0, 153),
+    MakeColour(255, 153, 51),
+    MakeColour(153, 153, 255),
+    MakeColour(255, 255, 102),
+    MakeColour(153, 204, 255),
+    MakeColour(153, 255, 204),
+    MakeColour(255, 153, 255),
+    MakeColour(153, 102, 51),
+    MakeColour(153, 51, 255),
+    MakeColour(204, 153, 102),
+    MakeColour(0, 204, 204),
+    MakeColour(153, 204, 102),
+    MakeColour(204, 153, 204),
+    MakeColour(255, 153, 102),
+    MakeColour(102, 51, 255),
+    MakeColour(255, 204, 0),
+    MakeColour(153, 204, 204),
+    MakeColour(51, 255, 153),
+    MakeColour(255, 0, 204),
+    MakeColour(102, 51, 0),
+    MakeColour(51, 204, 255),
+    MakeColour(102, 102, 102),
+    MakeColour(51, 153, 255),
+    MakeColour(102, 153, 0),
+    MakeColour(153, 102, 153),
+    MakeColour(255, 102, 0),
+    MakeColour(51, 0, 153),
+    MakeColour(204, 204, 0),
+    MakeColour(102, 153, 204),
+    MakeColour(204, 255, 153),
+    MakeColour(204, 0, 153),
+    MakeColour(204, 153, 0),
+    MakeColour(51, 0, 204),
+    MakeColour(153, 153, 153),
+    MakeColour(0, 51, 204),
+    MakeColour(51, 153, 51),
+    MakeColour(153, 51, 102),
+    MakeColour(153, 51, 0),
+    MakeColour(153, 51, 204),
 };
 
 constexpr Colour MarkLive = MakeColour(60, 150, 200);
@@ -39,13 +73,88 @@ Tick Nudge(Tick v)
     return v < HighestFreshTime ? v + 1 : v - 1;
 }
 
+// All ones when `condition` holds, else all zeros.
+constexpr std::int32_t MaskOf(bool condition)
+{
+    return -static_cast<std::int32_t>(condition);
+}
+
+// `value` where `mask` is all ones, EMPTY where it is all zeros.
+constexpr Tick ValueOrEmpty(std::int32_t mask, Tick value)
+{
+    return EMPTY ^ ((value ^ EMPTY) & mask);
+}
+
+// Every fresh time, and every carried time that a run meets in practice,
+// lies in this window of ticks; a nudge never takes a time out of it.
+constexpr Tick WindowSize = 2048;
+constexpr Tick WindowLowest = HighestFreshTime + 1 - WindowSize;
+
+// Position of `time` in the window; WindowSize or more when outside it.
+std::uint32_t WindowOffset(Tick time)
+{
+    return static_cast<std::uint32_t>(time) - static_cast<std::uint32_t>(WindowLowest);
+}
+
+bool AllInWindow(const PerTimeline<Tick>& birth, const PerTimeline<Tick>& death)
+{
+    std::uint32_t outside = 0;
+#pragma omp simd reduction(| : outside)
+    for (int i = 0; i < NumTimelines; ++i)
+        outside |= (WindowOffset(birth[i]) >= WindowSize) | (WindowOffset(death[i]) >= WindowSize);
+    return outside == 0;
+}
+
+// True when no two of the 50 births and 50 deaths are equal, a timeline's
+// own birth and death included: marked in a bitmap when all lie in the
+// window, else sorted.
+bool AllTimesDistinct(const PerTimeline<Tick>& birth, const PerTimeline<Tick>& death, bool inWindow)
+{
+    if (inWindow) {
+        std::array<std::uint64_t, WindowSize / 64> seen {};
+        for (const PerTimeline<Tick>* times : {&birth, &death}) {
+            for (const Tick time : *times) {
+                const std::uint32_t offset = WindowOffset(time);
+                std::uint64_t& word = seen[offset / 64];
+                const std::uint64_t bit = std::uint64_t {1} << (offset % 64);
+                if (word & bit)
+                    return false;
+                word |= bit;
+            }
+        }
+        return true;
+    }
+    std::array<Tick, 2 * NumTimelines> all {};
+    std::copy(birth.begin(), birth.end(), all.begin());
+    std::copy(death.begin(), death.end(), all.begin() + NumTimelines);
+    std::sort(all.begin(), all.end());
+    return std::adjacent_find(all.begin(), all.end()) == all.end();
+}
+
+// The inner loop of a sweep: nudges every slot other than `skip` that holds
+// `time` and returns how many it nudged. `time` is read once: the slot it
+// came from is `skip`, or, in the cross sweep, in the other array. Each slot
+// is compared once, so the order of the slots does not matter.
+int NudgeEqual(PerTimeline<Tick>& times, Tick time, int skip)
+{
+    const Tick nudged = Nudge(time);
+    int moved = 0;
+#pragma omp simd reduction(+ : moved)
+    for (int j = 0; j < NumTimelines; ++j) {
+        const bool hit = (j != skip) & (times[j] == time);
+        times[j] = hit ? nudged : times[j];
+        moved += hit ? 1 : 0;
+    }
+    return moved;
+}
+
 // Quotients are taken in double precision and stored in single precision.
 float Quotient(std::int32_t numerator, std::int32_t denominator)
 {
     return static_cast<float>(static_cast<double>(numerator) / static_cast<double>(denominator));
 }
 
-}  // namespace
+} // namespace
 
 Colour PaletteColour(int index)
 {
@@ -72,7 +181,7 @@ void ZELcalculations::DefineColors()
 
 void ZELcalculations::Create50TimeLines(bool& vGotCarryOver)
 {
-    std::array<Tick, 2 * NumTimelines> RawTimes{};
+    std::array<Tick, 2 * NumTimelines> RawTimes {};
     for (Tick& time : RawTimes)
         time = static_cast<Tick>(std::floor(random_.Next() * FreshTimeRange));
 
@@ -98,23 +207,31 @@ void ZELcalculations::Create50TimeLines(bool& vGotCarryOver)
 
 void ZELcalculations::SeparateLandDarrays(const Tick& t)
 {
+    // Branch-free, on all-ones/all-zero masks, so that the loop runs on
+    // vectors. A death at or before t already rules out living, so the dead
+    // test needs no "not living".
+    const Tick tick = t;
+#pragma omp simd
     for (int i = 0; i < NumTimelines; ++i) {
-        const bool living = Birth[i] <= t && t < Death[i];
-        const bool dead = !living && Death[i] <= t && Death[i] != EMPTY;
-        LBirth[i] = living ? Birth[i] : EMPTY;
-        LDeath[i] = living ? Death[i] : EMPTY;
-        DBirth[i] = dead ? Birth[i] : EMPTY;
-        DDeath[i] = dead ? Death[i] : EMPTY;
+        const Tick birth = Birth[i];
+        const Tick death = Death[i];
+        const std::int32_t unborn = MaskOf(birth > tick);
+        const std::int32_t diesLater = MaskOf(death > tick);
+        const std::int32_t living = ~unborn & diesLater;
+        const std::int32_t dead = ~(diesLater | MaskOf(death == EMPTY));
+        LBirth[i] = ValueOrEmpty(living, birth);
+        LDeath[i] = ValueOrEmpty(living, death);
+        DBirth[i] = ValueOrEmpty(dead, birth);
+        DDeath[i] = ValueOrEmpty(dead, death);
     }
 }
 
 void ZELcalculations::CalcPassage(const Tick& t, std::int32_t& vNumEventsTotal,
-                                  std::int32_t& vNumPassagesTotal, std::int32_t& vNumPassedTotal,
-                                  float& vPassedAvg, std::int32_t& vUnitaryTotal,
-                                  std::int32_t& vMergedTotal, float& vMergedRatioAvg,
-                                  std::int32_t& vOrigPopulationTotal, std::int32_t& vReducedTotal,
-                                  std::int32_t& vNumExNihiloTotal, float& vExNihiloPassageAvg,
-                                  float& vNRpercentage, bool& vGotCarryOver)
+    std::int32_t& vNumPassagesTotal, std::int32_t& vNumPassedTotal, float& vPassedAvg,
+    std::int32_t& vUnitaryTotal, std::int32_t& vMergedTotal, float& vMergedRatioAvg,
+    std::int32_t& vOrigPopulationTotal, std::int32_t& vReducedTotal,
+    std::int32_t& vNumExNihiloTotal, float& vExNihiloPassageAvg, float& vNRpercentage,
+    bool& vGotCarryOver)
 {
     if (t == 0) {
         LatestBirth = EMPTY;
@@ -124,12 +241,30 @@ void ZELcalculations::CalcPassage(const Tick& t, std::int32_t& vNumEventsTotal,
     NewestIndex = 0;
     IsEvent = false;
     NumPassed = 0;
-    Passing.fill(EMPTY);
+#pragma omp simd
+    for (int i = 0; i < NumTimelines; ++i)
+        Passing[i] = EMPTY;
 
-    for (int i = 0; i < NumTimelines; ++i) {
-        if (LBirth[i] != EMPTY && LBirth[i] > LatestBirth) {
-            LatestBirth = LBirth[i];
-            NewestIndex = i;
+    // Most ticks see no living birth above LatestBirth; a vector pass finds
+    // that out, and only otherwise does the search run slot by slot.
+    // Once LatestBirth is EMPTY or more, an EMPTY slot cannot exceed it.
+    const Tick latest = LatestBirth;
+    int raises = 0;
+    if (latest >= EMPTY) {
+#pragma omp simd reduction(| : raises)
+        for (int i = 0; i < NumTimelines; ++i)
+            raises |= LBirth[i] > latest;
+    } else {
+#pragma omp simd reduction(| : raises)
+        for (int i = 0; i < NumTimelines; ++i)
+            raises |= (LBirth[i] != EMPTY) & (LBirth[i] > latest);
+    }
+    if (raises != 0) {
+        for (int i = 0; i < NumTimelines; ++i) {
+            if (LBirth[i] != EMPTY && LBirth[i] > LatestBirth) {
+                LatestBirth = LBirth[i];
+                NewestIndex = i;
+            }
         }
     }
 
@@ -137,13 +272,18 @@ void ZELcalculations::CalcPassage(const Tick& t, std::int32_t& vNumEventsTotal,
     if (IsEvent) {
         AddSaturating(vNumEventsTotal, 1);
 
+        const Tick from = LastBirth;
+        const Tick before = LatestBirth;
+        std::int32_t passed = 0;
+#pragma omp simd reduction(+ : passed)
         for (int i = 0; i < NumTimelines; ++i) {
-            if (DBirth[i] != EMPTY && DDeath[i] != EMPTY && DDeath[i] >= LastBirth &&
-                DDeath[i] < LatestBirth) {
-                Passing[i] = DDeath[i];
-                ++NumPassed;
-            }
+            const Tick death = DDeath[i];
+            const bool passes
+                = (DBirth[i] != EMPTY) & (death != EMPTY) & (death >= from) & (death < before);
+            Passing[i] = passes ? death : EMPTY;
+            passed += passes ? 1 : 0;
         }
+        NumPassed = passed;
         LastBirth = t;
 
         if (NumPassed == 0) {
@@ -163,11 +303,14 @@ void ZELcalculations::CalcPassage(const Tick& t, std::int32_t& vNumEventsTotal,
             UpdateNoeticGroups(t);
         }
 
+        // The divisor equals vNumPassagesTotal until vNumEventsTotal stops at
+        // the largest count; ex nihilo events may then catch up with it, and
+        // the ratio keeps its last value rather than becoming infinite.
         if (vNumPassagesTotal > 0 && vNumEventsTotal != vNumExNihiloTotal)
             vExNihiloPassageAvg = Quotient(vNumExNihiloTotal, vNumEventsTotal - vNumExNihiloTotal);
         if (vOrigPopulationTotal > 0) {
-            vNRpercentage = static_cast<float>(static_cast<double>(vReducedTotal) /
-                                               static_cast<double>(vOrigPopulationTotal) * 100.0);
+            vNRpercentage = static_cast<float>(static_cast<double>(vReducedTotal)
+                / static_cast<double>(vOrigPopulationTotal) * 100.0);
         }
     }
 
@@ -180,8 +323,8 @@ void ZELcalculations::CarryOver(bool& vGotCarryOver)
     CarryBirth.fill(EMPTY);
     CarryDeath.fill(EMPTY);
     for (int i = 0; i < NumTimelines; ++i) {
-        const bool deadNotPassed =
-            DDeath[i] != EMPTY && DDeath[i] < TicksPerGeneration && DDeath[i] >= LatestBirth;
+        const bool deadNotPassed
+            = DDeath[i] != EMPTY && DDeath[i] < TicksPerGeneration && DDeath[i] >= LatestBirth;
         const bool livingAtEnd = LBirth[i] != EMPTY && LBirth[i] < TicksPerGeneration;
         const bool bornAtEndOrLater = Birth[i] > LastTick - 1;
         if (deadNotPassed || livingAtEnd || bornAtEndOrLater) {
@@ -239,8 +382,8 @@ void ZELcalculations::UpdateTimeline(const Tick& t)
 
 void ZELcalculations::DrawLine()
 {
-    surface_.DrawSegment(static_cast<float>(X1), static_cast<float>(Y1), static_cast<float>(X2), Y2,
-                         LineColor);
+    surface_.DrawSegment(
+        static_cast<float>(X1), static_cast<float>(Y1), static_cast<float>(X2), Y2, LineColor);
 }
 
 void ZELcalculations::ClearTimeline()
@@ -250,26 +393,29 @@ void ZELcalculations::ClearTimeline()
 
 void ZELcalculations::UpdateNoeticGroups(const Tick& /*t*/)
 {
-    for (int i = 0; i < NumTimelines; ++i) {
-        if (Passing[i] != EMPTY)
-            MergeColors[i] = GroupColor[i];
-    }
+#pragma omp simd
+    for (int i = 0; i < NumTimelines; ++i)
+        MergeColors[i] = Passing[i] != EMPTY ? GroupColor[i] : MergeColors[i];
 
     NewGroupColor = Palette[NewestIndex];
 
-    for (int i = 0; i < NumTimelines; ++i) {
-        if (i == NewestIndex || Passing[i] != EMPTY)
-            GroupColor[i] = NewGroupColor;
-    }
+    const std::int32_t newborn = NewestIndex;
+    const Colour joined = NewGroupColor;
+#pragma omp simd
+    for (int i = 0; i < NumTimelines; ++i)
+        GroupColor[i] = ((i == newborn) | (Passing[i] != EMPTY)) ? joined : GroupColor[i];
 
     for (int i = 0; i < NumTimelines; ++i) {
         if (MergeColors[i] == EMPTY)
             continue;
         OldGroupColor = MergeColors[i];
-        for (int j = 0; j < NumTimelines; ++j) {
-            if (GroupColor[j] == OldGroupColor && GroupColor[j] != White)
-                GroupColor[j] = NewGroupColor;
-        }
+        // A white slot is in no group: nothing to absorb.
+        if (OldGroupColor == White)
+            continue;
+        const Colour absorbed = OldGroupColor;
+#pragma omp simd
+        for (int j = 0; j < NumTimelines; ++j)
+            GroupColor[j] = GroupColor[j] == absorbed ? joined : GroupColor[j];
     }
 
     MergeColors.fill(EMPTY);
@@ -305,36 +451,63 @@ void ZELcalculations::DisplayNoeticGroups(const Tick& t)
 
 bool ZELcalculations::RemoveDuplicates()
 {
+    // A pass nudges something exactly when two of the 100 times coincide as
+    // it starts: with none, every comparison fails and nothing moves; with
+    // one, the first comparison that meets it still sees the original times.
+    // So a pass over a clean population is replaced by the check, and a pass
+    // over one with coincidences is known to change something.
+    const bool inWindow = AllInWindow(Birth, Death);
     for (int pass = 0; pass < MaxDuplicatePasses; ++pass) {
-        bool changed = false;
-        for (int i = 0; i < NumTimelines; ++i) {
-            for (int j = 0; j < NumTimelines; ++j) {
-                if (j != i && Birth[j] == Birth[i]) {
-                    Birth[j] = Nudge(Birth[j]);
-                    changed = true;
-                }
-            }
-        }
-        for (int i = 0; i < NumTimelines; ++i) {
-            for (int j = 0; j < NumTimelines; ++j) {
-                if (j != i && Death[j] == Death[i]) {
-                    Death[j] = Nudge(Death[j]);
-                    changed = true;
-                }
-            }
-        }
-        for (int i = 0; i < NumTimelines; ++i) {
-            for (int j = 0; j < NumTimelines; ++j) {
-                if (Death[j] == Birth[i]) {
-                    Death[j] = Nudge(Death[j]);
-                    changed = true;
-                }
-            }
-        }
-        if (!changed)
+        if (AllTimesDistinct(Birth, Death, inWindow))
             return true;
+        if (inWindow)
+            CountedNudgeSweeps();
+        else
+            NudgeSweeps();
     }
     return false;
+}
+
+void ZELcalculations::NudgeSweeps()
+{
+    for (int i = 0; i < NumTimelines; ++i)
+        NudgeEqual(Birth, Birth[i], i);
+    for (int i = 0; i < NumTimelines; ++i)
+        NudgeEqual(Death, Death[i], i);
+    for (int i = 0; i < NumTimelines; ++i)
+        NudgeEqual(Death, Birth[i], -1);
+}
+
+void ZELcalculations::CountedNudgeSweeps()
+{
+    // The same sweeps, skipping every inner loop that would find nothing: a
+    // count of the births and of the deaths at each tick of the window, kept
+    // up to date as times move, tells whether another slot shares the time.
+    std::array<std::uint8_t, WindowSize> births {}, deaths {};
+    for (int i = 0; i < NumTimelines; ++i) {
+        ++births[WindowOffset(Birth[i])];
+        ++deaths[WindowOffset(Death[i])];
+    }
+    const auto move = [](std::array<std::uint8_t, WindowSize>& count, Tick from, int moved) {
+        count[WindowOffset(from)] = static_cast<std::uint8_t>(count[WindowOffset(from)] - moved);
+        count[WindowOffset(Nudge(from))]
+            = static_cast<std::uint8_t>(count[WindowOffset(Nudge(from))] + moved);
+    };
+    for (int i = 0; i < NumTimelines; ++i) {
+        const Tick time = Birth[i];
+        if (births[WindowOffset(time)] > 1)
+            move(births, time, NudgeEqual(Birth, time, i));
+    }
+    for (int i = 0; i < NumTimelines; ++i) {
+        const Tick time = Death[i];
+        if (deaths[WindowOffset(time)] > 1)
+            move(deaths, time, NudgeEqual(Death, time, i));
+    }
+    for (int i = 0; i < NumTimelines; ++i) {
+        const Tick time = Birth[i];
+        if (deaths[WindowOffset(time)] > 0)
+            move(deaths, time, NudgeEqual(Death, time, -1));
+    }
 }
 
 void ZELcalculations::DisplayResults(const Tick& t, std::string& strOutput)

@@ -20,18 +20,18 @@ public:
     ZELcalculations(RandomSource& random, TimelineSurface& surface);
 
     // Population of the current generation.
-    PerTimeline<Tick> Birth{};
-    PerTimeline<Tick> Death{};
+    PerTimeline<Tick> Birth {};
+    PerTimeline<Tick> Death {};
     // Classification of the tick last given to SeparateLandDarrays.
-    PerTimeline<Tick> LBirth{};
-    PerTimeline<Tick> LDeath{};
-    PerTimeline<Tick> DBirth{};
-    PerTimeline<Tick> DDeath{};
+    PerTimeline<Tick> LBirth {};
+    PerTimeline<Tick> LDeath {};
+    PerTimeline<Tick> DBirth {};
+    PerTimeline<Tick> DDeath {};
     // Death tick of each timeline passing at the current event.
-    PerTimeline<Tick> Passing{};
+    PerTimeline<Tick> Passing {};
     // Timelines taken into the next generation, shifted back by 600 ticks.
-    PerTimeline<Tick> CarryBirth{};
-    PerTimeline<Tick> CarryDeath{};
+    PerTimeline<Tick> CarryBirth {};
+    PerTimeline<Tick> CarryDeath {};
     Tick LatestBirth = 0;
     std::int32_t NewestIndex = 0;
     Tick LastBirth = 0;
@@ -49,9 +49,9 @@ public:
     std::int16_t XScale = 0;
     std::int16_t YScale = 0;
     // Noetic groups.
-    PerTimeline<Colour> Palette{};
-    PerTimeline<Colour> GroupColor{};
-    PerTimeline<std::int32_t> MergeColors{};
+    PerTimeline<Colour> Palette {};
+    PerTimeline<Colour> GroupColor {};
+    PerTimeline<std::int32_t> MergeColors {};
     Colour NewGroupColor = 0;
     Colour OldGroupColor = 0;
 
@@ -59,11 +59,10 @@ public:
     void Create50TimeLines(bool& vGotCarryOver);
     void SeparateLandDarrays(const Tick& t);
     void CalcPassage(const Tick& t, std::int32_t& vNumEventsTotal, std::int32_t& vNumPassagesTotal,
-                     std::int32_t& vNumPassedTotal, float& vPassedAvg, std::int32_t& vUnitaryTotal,
-                     std::int32_t& vMergedTotal, float& vMergedRatioAvg,
-                     std::int32_t& vOrigPopulationTotal, std::int32_t& vReducedTotal,
-                     std::int32_t& vNumExNihiloTotal, float& vExNihiloPassageAvg,
-                     float& vNRpercentage, bool& vGotCarryOver);
+        std::int32_t& vNumPassedTotal, float& vPassedAvg, std::int32_t& vUnitaryTotal,
+        std::int32_t& vMergedTotal, float& vMergedRatioAvg, std::int32_t& vOrigPopulationTotal,
+        std::int32_t& vReducedTotal, std::int32_t& vNumExNihiloTotal, float& vExNihiloPassageAvg,
+        float& vNRpercentage, bool& vGotCarryOver);
     void CarryOver(bool& vGotCarryOver);
     void UpdateTimeline(const Tick& t);
     void DrawLine();
@@ -75,6 +74,10 @@ public:
 
 private:
     void SetChartMapping();
+    // One pass of RemoveDuplicates' three sweeps; the counted form needs
+    // every time within a window of ticks.
+    void NudgeSweeps();
+    void CountedNudgeSweeps();
 
     RandomSource& random_;
     TimelineSurface& surface_;

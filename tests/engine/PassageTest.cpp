@@ -463,6 +463,22 @@ TEST(CounterOverflow, RatiosUseTheSaturatedCounts)
     EXPECT_EQ(e.stats.vNRpercentage, static_cast<float>(102.0 / double(Max32) * 100.0));
 }
 
+TEST(CounterOverflow, ExNihiloRatioKeptWhenItsDivisorSaturatesToZero)
+{
+    // Events stopped at the maximum and ex nihilo events have caught up:
+    // the divisor is 0, and the ratio keeps its value instead of becoming
+    // infinite.
+    HandBuiltEngine e;
+    e.Set(0, 5, 100);
+    e.stats.vNumEventsTotal = Max32;
+    e.stats.vNumExNihiloTotal = Max32 - 1;
+    e.stats.vNumPassagesTotal = 1000;
+    e.stats.vExNihiloPassageAvg = 7.5F;
+    e.RunTicks(0, 5);
+    ASSERT_EQ(e.stats.vNumExNihiloTotal, Max32);
+    EXPECT_EQ(e.stats.vExNihiloPassageAvg, 7.5F);
+}
+
 // --- DisplayResults ---
 
 TEST(DisplayResults, AppendsTheTraceLineOfTheTick)

@@ -138,7 +138,8 @@ TEST(RemoveDuplicates, MatchesTheLiteralSweepsOnCrowdedPopulations)
     {
         Tick low, width;
     };
-    const Window windows[] = {{0, 900}, {850, 50}, {880, 20}, {860, 40}, {-700, 120}, {200, 60}};
+    const Window windows[] = {{0, 900}, {850, 50}, {880, 20}, {860, 40}, {-700, 120}, {200, 60},
+        {-1200, 100}, {-1400, 60}};
     SeededRandom random(99);
     int failures = 0;
     for (const Window& w : windows) {
