@@ -84,6 +84,7 @@ private slots:
     void interfaceFontIsInstalled();
     void everyTextFits_data();
     void everyTextFits();
+    void wrappedCaptionIsPaintedOnTwoLines();
     void captionsReadBackExactly_data();
     void captionsReadBackExactly();
     void labelColours();
@@ -311,6 +312,33 @@ void FormLayoutTest::everyTextFits()
                        .arg(textBox.height())
                        .arg(hidden.boundingRect().width())
                        .arg(hidden.boundingRect().height())));
+}
+
+void FormLayoutTest::wrappedCaptionIsPaintedOnTwoLines()
+{
+    // Rows of the caption box that hold text: two bands with a gap between
+    // them for a wrapped caption, one band for a short one.
+    auto bands = [](CaptionButton& button) {
+        const QImage image = button.grab().toImage();
+        const QRect box = button.CaptionRect();
+        const int face = qGray(button.palette().color(QPalette::Button).rgb());
+        int count = 0;
+        bool inBand = false;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            bool ink = false;
+            for (int x = box.left(); x <= box.right() && !ink; ++x)
+                ink = qGray(image.pixel(x, y)) < face - 80;
+            if (ink && !inBand)
+                ++count;
+            inBand = ink;
+        }
+        return count;
+    };
+    auto* run = qobject_cast<CaptionButton*>(form_->cmdRun);
+    QCOMPARE(bands(*run), 2);
+    WindowServices::SetCaption(*run, QStringLiteral("Restart Continuous Run"));
+    QCOMPARE(bands(*run), 2);
+    QCOMPARE(bands(*qobject_cast<CaptionButton*>(form_->cmdQuit)), 1);
 }
 
 void FormLayoutTest::captionsReadBackExactly_data()
