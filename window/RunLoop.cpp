@@ -4,6 +4,9 @@
 #include <QTimer>
 #include <chrono>
 #include <thread>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include "GenerationSetUp.h"
 #include "TimelineBox.h"
@@ -109,6 +112,11 @@ void ZELcalculationform::StartRun(bool stepped)
 
 void ZELcalculationform::RunLoop()
 {
+#ifdef __linux__
+    // Ticks are paced by 5 ms waits: the kernel's default timer slack of
+    // 50 us would add some 3 % to every generation.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
     const DepthCount depth(runLoopDepth_);
     do {
         restartPending_ = false;
