@@ -72,6 +72,7 @@ int main(int argc, char* argv[])
     double heldShare = 0.0;
     double repaintMs = -1.0;
     double groupClickAt = 0.0;
+    double paintStartMs = -1.0;
     bool awaitingPaint = false;
 
     // Notices the chart's first paint after the group-view click; the
@@ -91,6 +92,7 @@ int main(int argc, char* argv[])
         if (!awaitingPaint)
             return;
         awaitingPaint = false;
+        paintStartMs = (Now() - groupClickAt) * 1000.0;
         QTimer::singleShot(0, [&] { repaintMs = (Now() - groupClickAt) * 1000.0; });
     };
 
@@ -157,6 +159,7 @@ int main(int argc, char* argv[])
         *std::max_element(perGeneration.begin(), perGeneration.end()), perGeneration.size());
     std::printf("share of a core while running: %.2f %%\n", runningShare * 100.0);
     std::printf("share of a core while held: %.2f %%\n", heldShare * 100.0);
-    std::printf("group-view repaint at tick 599: %.2f ms\n", repaintMs);
+    std::printf("group-view repaint at tick 599: %.2f ms (the chart's paint began after %.2f ms)\n",
+        repaintMs, paintStartMs);
     return 0;
 }
