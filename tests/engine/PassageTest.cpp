@@ -68,7 +68,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SeparateLandDarraysTest,
         // Death one tick before birth: dead from the death on, never living.
         ClassifyCase {299, 298, 297, ClassifyCase::Unborn},
         ClassifyCase {299, 298, 298, ClassifyCase::Dead},
-        ClassifyCase {299, 298, 299, ClassifyCase::Dead}));
+        ClassifyCase {299, 298, 299, ClassifyCase::Dead},
+        // A death slot holding EMPTY is never dead.
+        ClassifyCase {100, EMPTY, 200, ClassifyCase::Unborn}));
 
 // --- The statistics over four events ---
 
@@ -353,8 +355,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, CarryOverTest,
             {{0, 100, 580}, // passes at 590
                 {1, 590, 595}, // dies after the last event: carried dead
                 {7, 300, 590}, // dies at the last event's tick: carried dead
-                {3, 450, 720}, {4, 650, 800}, {6, 299, 400}},
-            {{1, -10, -5}, {7, -300, -10}, {3, -150, 120}, {4, 50, 200}}, false}),
+                {3, 450, 720}, {4, 650, 800}, {6, 299, 400},
+                // Set by hand, born after its death: passes at 590 but is
+                // carried all the same, for its birth after 598.
+                {8, 599, 581}},
+            {{1, -10, -5}, {7, -300, -10}, {3, -150, 120}, {4, 50, 200}, {8, -1, -19}}, false}),
     [](const ::testing::TestParamInfo<CarryCase>& info) { return info.param.name; });
 
 TEST(CarryOver, NothingToCarryLeavesTheFlagAsItWas)
