@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <ostream>
@@ -34,11 +35,16 @@ public:
 
     double Next() override
     {
+        if (onDraw)
+            onDraw();
         const double r = next_ < draws_.size() ? draws_[next_] : draws_.back();
         ++next_;
         return r;
     }
     void Reseed() override { ++reseeds_; }
+
+    // Called before every draw, to look at the engine while it draws.
+    std::function<void()> onDraw;
 
     std::size_t Draws() const { return next_; }
     int Reseeds() const { return reseeds_; }

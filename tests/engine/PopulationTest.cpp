@@ -333,9 +333,14 @@ TEST_P(SetUpGenerationTest, RetriesAndStartsOverAfterTwentyFailures)
     e.calc.GroupColor.fill(PaletteColour(3));
     e.calc.MergeColors.fill(1234);
 
+    // The groups are reset only once the population stands.
+    int drawsAfterReset = 0;
+    e.random.onDraw = [&] { drawsAfterReset += e.calc.GroupColor[0] == White ? 1 : 0; };
+
     bool unique = false;
     std::int32_t tryCount = 0;
     const std::int64_t attempts = SetUpGeneration(e.calc, e.random, flag, unique, tryCount);
+    EXPECT_EQ(drawsAfterReset, 0);
 
     EXPECT_EQ(attempts, c.attempts);
     EXPECT_EQ(e.random.Reseeds(), c.reseeds);
