@@ -25,7 +25,14 @@ void TimelineBox::DrawSegment(float x1, float y1, float x2, float y2, Colour col
     const auto lowY = static_cast<int>(std::lround(std::min(y1, y2)));
     const auto highY = static_cast<int>(std::lround(std::max(y1, y2)));
     const QRect area = contentsRect();
-    update(QRect(QPoint(lowX, lowY), QPoint(highX, highY)).translated(area.topLeft()) & area);
+    const QRect dirty
+        = QRect(QPoint(lowX, lowY), QPoint(highX, highY)).translated(area.topLeft()) & area;
+    // One growing rectangle per paint: the group view draws 30,000 segments
+    // at once, and a region of that many small rectangles is slow to build.
+    if (!pending_.contains(dirty)) {
+        pending_ |= dirty;
+        update(pending_);
+    }
 }
 
 void TimelineBox::Clear()
@@ -36,6 +43,7 @@ void TimelineBox::Clear()
 
 void TimelineBox::paintEvent(QPaintEvent* event)
 {
+    pending_ = QRect();
     {
         QPainter painter(this);
         painter.drawImage(contentsRect().topLeft(), image_);

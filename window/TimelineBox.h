@@ -30,4 +30,5 @@ protected:
 private:
     ChartRaster raster_;
     QImage image_; // a view of raster_'s pixels, no copy
+    QRect pending_; // drawn since the last paint, not yet on screen
 };

@@ -215,8 +215,8 @@ INSTANTIATE_TEST_SUITE_P(EdgeCases, HandPopulations,
 TEST(RandomPopulations, FastPathMatchesEngine)
 {
     std::mt19937_64 gen(2024);
-    const Tick edgeTimes[] = {-1200, -1000, -999, -998, -601, -600, -1, 0, 1, 298, 299, 300, 597, 598,
-        599, 600, 601, 898, 899};
+    const Tick edgeTimes[] = {-1200, -1000, -999, -998, -601, -600, -1, 0, 1, 298, 299, 300, 597,
+        598, 599, 600, 601, 898, 899};
     const std::int32_t big = std::numeric_limits<std::int32_t>::max();
     for (int n = 0; n < 20000; ++n) {
         Crafted c {};
