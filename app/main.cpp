@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 #include <cstdio>
 #include <cstdlib>
 
@@ -37,6 +38,14 @@ void StartUpMessages(QtMsgType type, const QMessageLogContext& context, const QS
     defaultHandler(type, context, message);
 }
 
+QIcon AppIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/zelcalc-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -49,6 +58,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     qInstallMessageHandler(defaultHandler);
     QApplication::setApplicationName(QStringLiteral("zelcalc"));
+    QApplication::setDesktopFileName(QStringLiteral("zelcalc"));
+    QApplication::setWindowIcon(AppIcon());
 
     HelpViewer helpViewer;
     ContextIDs::SetHelpEngine(&helpViewer);

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and starts the installed program
+# through its bin/ link. A decoy help file beside the link must not be the one
+# the program opens: its help topic must come from the file beside the real
+# executable.
+# Usage: installed-under-xvfb.sh BUILD-DIR X11CLOSE
+set -uo pipefail
+
+build=$1
+closer=$2
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
+
+link=$prefix/bin/zelcalc
+[ -L "$link" ] || fail "bin/zelcalc is not a link"
+[ "$(readlink "$link")" = ../lib/zelcalc/zelcalc ] || fail "bin/zelcalc points to $(readlink "$link")"
+[ -x "$prefix/lib/zelcalc/zelcalc" ] || fail "no executable in lib/zelcalc"
+[ -f "$prefix/lib/zelcalc/Zelcalc.HLP" ] || fail "no Zelcalc.HLP beside the executable"
+[ -x "$prefix/bin/zelcalc-sim" ] || fail "no bin/zelcalc-sim"
+
+cat >"$prefix/bin/Zelcalc.HLP" <<'HTML'
+<html><head><title>Decoy Help</title></head><body><!-- topic 10 --><p>decoy</p></body></html>
+HTML
+
+"$(dirname "$0")/open-help-and-close.sh" "$link" "$closer" || exit 1
+echo "installed program started through bin/zelcalc and used lib/zelcalc/Zelcalc.HLP"
