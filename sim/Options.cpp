@@ -160,7 +160,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args, unsigned cores)
             value = args[++k];
         }
         if (const std::string problem = option->second(value); !problem.empty()) {
-            error = name + ": " + problem;
+            error.append(name).append(": ").append(problem);
             return parsed;
         }
     }

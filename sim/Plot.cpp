@@ -127,8 +127,8 @@ public:
     void Polyline(
         const std::vector<std::pair<double, double>>& points, Colour3 c, double width) override
     {
-        body += "<polyline fill=\"none\" stroke=\"" + Rgb(c) + "\" stroke-width=\""
-            + Format("%.1f", width) + "\" points=\"";
+        body += Format(R"(<polyline fill="none" stroke="%s" stroke-width="%.1f" points=")",
+            Rgb(c).c_str(), width);
         for (const auto& [x, y] : points)
             body += Format("%.1f,%.1f ", x, y);
         body += "\"/>\n";
@@ -239,12 +239,16 @@ void Draw(Canvas& canvas, const PlotInfo& info, const std::vector<RunResult>& ru
         const auto yOf = [&](double v) { return bottom - (v - low) / (high - low) * PanelHeight; };
 
         const double step = NiceStep(high - low, 6);
-        for (double v = std::ceil(low / step) * step; v <= high + 1e-9; v += step) {
+        const auto firstLine = static_cast<std::int64_t>(std::ceil(low / step));
+        for (std::int64_t n = firstLine; static_cast<double>(n) * step <= high + 1e-9; ++n) {
+            const double v = static_cast<double>(n) * step;
             canvas.Line(Left, yOf(v), Width - Right, yOf(v), Grid, 1, false);
             canvas.Text(
                 Left - 8, yOf(v) + 5, Number(std::abs(v) < 1e-12 ? 0.0 : v), 14, false, 2, Ink);
         }
-        for (double decade = 1; decade <= std::pow(10.0, xMax) * 1.0001; decade *= 10) {
+        const double lastDecade = std::pow(10.0, xMax) * 1.0001;
+        for (int power = 0; std::pow(10.0, power) <= lastDecade; ++power) {
+            const double decade = std::pow(10.0, power);
             canvas.Line(xOf(decade), top, xOf(decade), bottom, Grid, 1, false);
             canvas.Text(xOf(decade), bottom + 20, GenerationLabel(decade), 14, false, 1, Ink);
         }
@@ -265,7 +269,7 @@ void Draw(Canvas& canvas, const PlotInfo& info, const std::vector<RunResult>& ru
         canvas.Text(
             Width - Right - 6, yOf(panel.theory) - 8, panel.theoryText, 15, true, 2, Theory);
         if (runs.size() == 1 && !runs[0].samples.empty()) {
-            const double last = static_cast<double>(runs[0].samples.back().*panel.field);
+            const auto last = static_cast<double>(runs[0].samples.back().*panel.field);
             canvas.Text(Width - Right - 6, top + 22,
                 "after generation " + std::to_string(runs[0].generations) + ": " + Number(last)
                     + panel.unit,
@@ -286,10 +290,10 @@ bool WritePlot(
         SvgCanvas canvas;
         Draw(canvas, info, runs);
         std::ofstream out(path, std::ios::binary);
-        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Width << "\" height=\""
-            << Height << "\" viewBox=\"0 0 " << Width << " " << Height << "\">\n"
-            << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
+        out << R"(<?xml version="1.0" encoding="UTF-8"?>)" << '\n'
+            << R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" << Width << R"(" height=")"
+            << Height << R"(" viewBox="0 0 )" << Width << ' ' << Height << R"(">)" << '\n'
+            << R"(<rect width="100%" height="100%" fill="white"/>)" << '\n'
             << canvas.body << "</svg>\n";
         return static_cast<bool>(out.flush());
     }

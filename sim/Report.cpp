@@ -43,13 +43,16 @@ std::vector<std::string> Values(const RunStatistics& s)
         std::to_string(s.vNumExNihiloTotal), Float(s.vExNihiloPassageAvg), Float(s.vNRpercentage)};
 }
 
-std::string JsonStatistics(const RunStatistics& s)
+// Appends the twelve statistics as JSON members, without the braces.
+void AppendJsonStatistics(std::string& out, const RunStatistics& s)
 {
     const auto values = Values(s);
-    std::string out = "{";
-    for (std::size_t k = 0; k < values.size(); ++k)
-        out += (k ? ", \"" : "\"") + StatisticNames()[k] + "\": " + values[k];
-    return out + "}";
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        out += k ? ", \"" : "\"";
+        out += StatisticNames()[k];
+        out += "\": ";
+        out += values[k];
+    }
 }
 
 std::vector<const RunResult*> DoneRuns(const std::vector<RunResult>& runs)
@@ -65,6 +68,7 @@ std::vector<const RunResult*> DoneRuns(const std::vector<RunResult>& runs)
 Interval RatioInterval(const std::vector<const RunResult*>& done, const Ratio& ratio)
 {
     std::vector<double> values;
+    values.reserve(done.size());
     for (const RunResult* r : done)
         values.push_back(static_cast<double>(r->statistics.*ratio.field));
     return MeanWithInterval(values);
@@ -98,7 +102,7 @@ double StudentT975(std::uint64_t df)
         return table[df - 1];
     // Beyond the table, the Cornish-Fisher expansion around the normal quantile.
     const double z = 1.959963985;
-    const double n = static_cast<double>(df);
+    const auto n = static_cast<double>(df);
     return z + (z * z * z + z) / (4 * n)
         + (5 * std::pow(z, 5) + 16 * z * z * z + 3 * z) / (96 * n * n);
 }
@@ -111,7 +115,7 @@ Interval MeanWithInterval(const std::vector<double>& values)
     double sum = 0.0;
     for (const double v : values)
         sum += v;
-    const double n = static_cast<double>(values.size());
+    const auto n = static_cast<double>(values.size());
     result.mean = sum / n;
     if (values.size() < 2)
         return result;
@@ -190,11 +194,11 @@ std::string JsonReport(
         out += first ? "\n" : ",\n";
         first = false;
         out += Format(
-            "    \"%s\": {\"theory\": %g, \"mean\": %.9g, ", ratio.name, ratio.theory, i.mean);
+            R"(    "%s": {"theory": %g, "mean": %.9g, )", ratio.name, ratio.theory, i.mean);
         if (i.hasInterval)
-            out += Format("\"ci95_low\": %.9g, \"ci95_high\": %.9g}", i.low, i.high);
+            out += Format(R"("ci95_low": %.9g, "ci95_high": %.9g})", i.low, i.high);
         else
-            out += "\"ci95_low\": null, \"ci95_high\": null}";
+            out += R"("ci95_low": null, "ci95_high": null})";
     }
     out += "\n  },\n  \"confidence_interval\": \"95%, Student t with runs - 1 degrees of "
            "freedom\",\n";
@@ -205,7 +209,9 @@ std::string JsonReport(
         out += Format("    {\"run\": %zu, \"seed\": %" PRIu64 ", \"generations\": %" PRId64
                       ", \"events\": %" PRId64 ", \"attempts\": %" PRId64 ", \"saturated\": %s, ",
             k, r.seed, r.generations, r.events, r.attempts, r.saturatedAt != 0 ? "true" : "false");
-        out += "\"statistics\": " + JsonStatistics(r.statistics) + "}";
+        out += R"("statistics": {)";
+        AppendJsonStatistics(out, r.statistics);
+        out += "}}";
     }
     out += "\n  ]";
     if (perGeneration) {
@@ -215,9 +221,9 @@ std::string JsonReport(
             for (std::size_t g = 0; g < runs[k].perGeneration.size(); ++g) {
                 out += firstRow ? "\n" : ",\n";
                 firstRow = false;
-                std::string stats = JsonStatistics(runs[k].perGeneration[g]);
-                out += Format("    {\"run\": %zu, \"generation\": %zu, ", k, g + 1)
-                    + stats.substr(1);
+                out += Format(R"(    {"run": %zu, "generation": %zu, )", k, g + 1);
+                AppendJsonStatistics(out, runs[k].perGeneration[g]);
+                out += '}';
             }
         }
         out += "\n  ]";
@@ -228,20 +234,24 @@ std::string JsonReport(
 std::string CsvReport(const std::vector<RunResult>& runs, bool perGeneration)
 {
     std::string out = perGeneration ? "run,generation" : "run,seed,generations,events,attempts";
-    for (const std::string& name : StatisticNames())
-        out += "," + name;
+    for (const std::string& name : StatisticNames()) {
+        out += ',';
+        out += name;
+    }
     out += "\n";
     for (std::size_t k = 0; k < runs.size(); ++k) {
         const RunResult& r = runs[k];
         const auto row = [&](const std::string& lead, const RunStatistics& s) {
             out += lead;
-            for (const std::string& v : Values(s))
-                out += "," + v;
+            for (const std::string& v : Values(s)) {
+                out += ',';
+                out += v;
+            }
             out += "\n";
         };
         if (perGeneration) {
             for (std::size_t g = 0; g < r.perGeneration.size(); ++g)
-                row(std::to_string(k) + "," + std::to_string(g + 1), r.perGeneration[g]);
+                row(Format("%zu,%zu", k, g + 1), r.perGeneration[g]);
         } else {
             row(Format("%zu,%" PRIu64 ",%" PRId64 ",%" PRId64 ",%" PRId64, k, r.seed, r.generations,
                     r.events, r.attempts),
