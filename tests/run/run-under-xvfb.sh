@@ -5,35 +5,15 @@
 # Whether the run moves or stands is read off screenshots of the window.
 # Usage: run-under-xvfb.sh ZELCALC X11CLOSE X11HASH
 set -uo pipefail
-
-if [ -z "${ZELCALC_RUN_UNDER_XVFB:-}" ]; then
-    export ZELCALC_RUN_UNDER_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
+source "$(dirname "$0")/../xvfb-helpers.sh"
+rerun_under_xvfb "$@"
 
 app=$1
 closer=$2
 hasher=$3
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-pid=
 
-fail() {
-    echo "FAIL: $*" >&2
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    exit 1
-}
-
-"$app" &
-pid=$!
-
-window=
-for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name '^Calculator For Ulmora$' 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window appeared"
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window appeared"
+start_program "$app"
+window=$(wait_for_window 'Calculator For Ulmora') || exit 1
 
 # Button centres in the window's client area.
 click() {
@@ -43,7 +23,7 @@ click() {
     pause) x=220 y=292 ;;
     groups) x=308 y=292 ;;
     esac
-    xdotool mousemove --window "$window" "$x" "$y" click 1 || fail "could not click $1"
+    click_at "$window" "$x" "$y"
 }
 shot() { "$hasher" "$window" || fail "could not read the window"; }
 # The picture changes over a second: the chart and the counter move.
@@ -77,14 +57,5 @@ expect_standing "group view"
 click groups
 expect_moving "resumed from the group view"
 
-"$closer" "$window" || fail "could not send the close request"
-for _ in $(seq 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end after the close request"
-wait "$pid"
-status=$?
-pid=
-[ "$status" -eq 0 ] || fail "exit status $status, not 0"
+close_and_expect_success "$window" "$closer"
 echo "ran, paused, resumed, showed the groups, resumed and closed with status 0"
