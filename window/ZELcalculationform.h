@@ -92,15 +92,6 @@ public:
     // that finds it set returns at once.
     bool Terminated = false;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    Clock& clock_;
-    RandomSource& random_;
-
-    // Run-loop internals
-public:
     // Run loops on the stack: 0 before the first run, 1 from then on. A run
     // start inside a wait replaces the run without nesting a new loop.
     int RunLoopDepth() const { return runLoopDepth_; }
@@ -111,6 +102,9 @@ public:
     // nearest, with '.' whatever the user's locale.
     static QString RatioText(float value, int decimals);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void StartRun(bool stepped);
     void RunLoop();
@@ -120,6 +114,8 @@ private:
     bool RunHasAdvanced() const;
     void SleepUntil(double deadline);
 
+    Clock& clock_;
+    RandomSource& random_;
     int runLoopDepth_ = 0;
     int groupViewDepth_ = 0;
     // Set by a run start while a run loop is on the stack: every wait, hold
