@@ -22,9 +22,10 @@ constexpr std::uint64_t Bit(int slot)
     return std::uint64_t {1} << slot;
 }
 
-// Moves every slot of `slots` (their time being `from`) to the nudged time.
+// Moves every slot of `slots` (their time being `from`) to the nudged time,
+// which it returns.
 template <typename Table>
-void NudgeAll(PerTimeline<Tick>& times, std::uint64_t slots, Tick from, Table table)
+Tick NudgeAll(PerTimeline<Tick>& times, std::uint64_t slots, Tick from, Table table)
 {
     const Tick to = Nudge(from);
     *table(from) &= ~slots;
@@ -33,6 +34,7 @@ void NudgeAll(PerTimeline<Tick>& times, std::uint64_t slots, Tick from, Table ta
         times[static_cast<std::size_t>(std::countr_zero(slots))] = to;
         slots &= slots - 1;
     }
+    return to;
 }
 
 bool AllTabled(const PerTimeline<Tick>& birth, const PerTimeline<Tick>& death)
@@ -71,6 +73,12 @@ bool DuplicateRemover::Remove(PerTimeline<Tick>& birth, PerTimeline<Tick>& death
 // compared value stays fixed while the inner loop runs, so the inner loop
 // moves exactly the slots that hold that value when it starts: the table
 // gives them without scanning.
+//
+// A pass nudges something exactly when two times coincide as it starts. Two
+// times that still coincide after a pass cannot both have stayed put (the
+// pass would have met them), so one of them is a time that the pass nudged a
+// slot to: checking those few times tells whether the engine's next pass
+// would change anything, and that pass is not needed to find out.
 bool DuplicateRemover::RemoveTabled(PerTimeline<Tick>& birth, PerTimeline<Tick>& death)
 {
     const auto births = [this](Tick v) { return BirthSlots(v); };
@@ -81,30 +89,33 @@ bool DuplicateRemover::RemoveTabled(PerTimeline<Tick>& birth, PerTimeline<Tick>&
     }
 
     bool unique = false;
-    for (int pass = 0; pass < MaxDuplicatePasses && !unique; ++pass) {
-        bool changed = false;
+    Tick nudgedTo[3 * NumTimelines];
+    for (int pass = 0; pass < MaxDuplicatePasses; ++pass) {
+        int nudges = 0;
         for (int i = 0; i < NumTimelines; ++i) {
             const std::uint64_t others = *BirthSlots(birth[i]) & ~Bit(i);
-            if (others != 0) {
-                NudgeAll(birth, others, birth[i], births);
-                changed = true;
-            }
+            if (others != 0)
+                nudgedTo[nudges++] = NudgeAll(birth, others, birth[i], births);
         }
         for (int i = 0; i < NumTimelines; ++i) {
             const std::uint64_t others = *DeathSlots(death[i]) & ~Bit(i);
-            if (others != 0) {
-                NudgeAll(death, others, death[i], deaths);
-                changed = true;
-            }
+            if (others != 0)
+                nudgedTo[nudges++] = NudgeAll(death, others, death[i], deaths);
         }
         for (int i = 0; i < NumTimelines; ++i) {
             const std::uint64_t equal = *DeathSlots(birth[i]);
-            if (equal != 0) {
-                NudgeAll(death, equal, birth[i], deaths);
-                changed = true;
-            }
+            if (equal != 0)
+                nudgedTo[nudges++] = NudgeAll(death, equal, birth[i], deaths);
         }
-        unique = !changed;
+        // The engine stops after a pass that changes nothing, or after the
+        // last pass whatever it did.
+        if (nudges == 0
+            || (pass + 1 < MaxDuplicatePasses
+                && std::none_of(
+                    nudgedTo, nudgedTo + nudges, [this](Tick v) { return Coincide(v); }))) {
+            unique = true;
+            break;
+        }
     }
 
     for (int i = 0; i < NumTimelines; ++i) {
@@ -112,6 +123,14 @@ bool DuplicateRemover::RemoveTabled(PerTimeline<Tick>& birth, PerTimeline<Tick>&
         *DeathSlots(death[i]) = 0;
     }
     return unique;
+}
+
+bool DuplicateRemover::Coincide(Tick v)
+{
+    const std::uint64_t births = *BirthSlots(v);
+    const std::uint64_t deaths = *DeathSlots(v);
+    return (births & (births - 1)) != 0 || (deaths & (deaths - 1)) != 0
+        || (births != 0 && deaths != 0);
 }
 
 std::int64_t SetUpPopulation(

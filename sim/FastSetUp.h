@@ -34,6 +34,8 @@ public:
 
 private:
     static constexpr int TableSize = HighestTabled - LowestTabled + 1;
+    // Whether two of the times in the table equal `v`.
+    bool Coincide(Tick v);
     std::uint64_t* BirthSlots(Tick v) { return &birthSlots_[v - LowestTabled]; }
     std::uint64_t* DeathSlots(Tick v) { return &deathSlots_[v - LowestTabled]; }
 
