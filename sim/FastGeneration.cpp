@@ -19,6 +19,12 @@ float Quotient(std::int32_t numerator, std::int32_t denominator)
     return static_cast<float>(static_cast<double>(numerator) / static_cast<double>(denominator));
 }
 
+float Percentage(std::int32_t numerator, std::int32_t denominator)
+{
+    return static_cast<float>(
+        static_cast<double>(numerator) / static_cast<double>(denominator) * 100.0);
+}
+
 bool Living(Tick birth, Tick death, Tick t)
 {
     return (birth <= t) & (t < death);
@@ -45,6 +51,74 @@ struct EventTicks
         return w * 64 + std::countr_zero(bits);
     }
 };
+
+// The highest living birth at tick 0, carried timelines included, exactly
+// as CalcPassage's strict comparison finds it; EMPTY when there is none.
+Tick HighestLivingBirthAtZero(const PerTimeline<Tick>& birth, const PerTimeline<Tick>& death)
+{
+    Tick highest = EMPTY;
+    for (int i = 0; i < NumTimelines; ++i) {
+        if (Living(birth[i], death[i], 0) && birth[i] != EMPTY && birth[i] > highest)
+            highest = birth[i];
+    }
+    return highest;
+}
+
+// What the events of one generation add up to.
+struct GenerationCounts
+{
+    std::int32_t events = 0;
+    std::int32_t exNihilo = 0; // events at which nothing passes
+    std::int32_t unitary = 0; // events at which exactly one timeline passes
+    std::int32_t passed = 0; // timelines passed, over all events
+};
+
+// A generation has at most 50 events (one per birth) and 50 passings (one
+// per timeline), so a counter this far below its limit cannot reach it.
+constexpr std::int32_t BulkHeadroom = NumTimelines;
+
+bool CountsInBulk(const RunStatistics& s)
+{
+    constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max() - BulkHeadroom;
+    const auto fits = [](std::int32_t counter) { return counter >= 0 && counter <= highest; };
+    return fits(s.vNumEventsTotal) && fits(s.vNumPassagesTotal) && fits(s.vNumPassedTotal)
+        && fits(s.vUnitaryTotal) && fits(s.vMergedTotal) && fits(s.vOrigPopulationTotal)
+        && fits(s.vReducedTotal) && fits(s.vNumExNihiloTotal)
+        && s.vNumEventsTotal >= s.vNumExNihiloTotal;
+}
+
+// CalcPassage's updates for all events of a generation at once, when
+// CountsInBulk holds. No counter saturates, so each only grows, event by
+// event. The operands of each quotient change only at the events where its
+// condition is tested (passages, or every event), and its condition can only
+// turn from false to true as the counters grow (the events minus the ex
+// nihilo events, never negative, grow with the passages): the last event at
+// which the condition holds, if any, is the last of those events, and there
+// the operands have their final values.
+void AddGeneration(RunStatistics& s, const GenerationCounts& c)
+{
+    if (c.events == 0)
+        return;
+    const std::int32_t passages = c.events - c.exNihilo;
+    s.vNumEventsTotal += c.events;
+    s.vNumExNihiloTotal += c.exNihilo;
+    s.vNumPassagesTotal += passages;
+    s.vNumPassedTotal += c.passed;
+    s.vUnitaryTotal += c.unitary;
+    s.vMergedTotal += c.passed - c.unitary; // the events at which two or more pass
+    s.vOrigPopulationTotal += c.passed;
+    s.vReducedTotal += c.passed - passages; // one less than passed at each passage
+    if (passages > 0) {
+        s.vPassedAvg = Quotient(s.vNumPassedTotal, s.vNumPassagesTotal);
+        if (s.vUnitaryTotal > 0)
+            s.vMergedRatioAvg = Quotient(s.vMergedTotal, s.vUnitaryTotal);
+    }
+    if (s.vNumPassagesTotal > 0 && s.vNumEventsTotal != s.vNumExNihiloTotal)
+        s.vExNihiloPassageAvg
+            = Quotient(s.vNumExNihiloTotal, s.vNumEventsTotal - s.vNumExNihiloTotal);
+    if (s.vOrigPopulationTotal > 0)
+        s.vNRpercentage = Percentage(s.vReducedTotal, s.vOrigPopulationTotal);
+}
 
 } // namespace
 
@@ -80,18 +154,9 @@ void EventCounter::Finish(RunStatistics& s)
     if (exNihiloPassageAvg_.denominator != 0)
         s.vExNihiloPassageAvg
             = Quotient(exNihiloPassageAvg_.numerator, exNihiloPassageAvg_.denominator);
-    if (nrPercentage_.denominator != 0) {
-        s.vNRpercentage = static_cast<float>(static_cast<double>(nrPercentage_.numerator)
-            / static_cast<double>(nrPercentage_.denominator) * 100.0);
-    }
+    if (nrPercentage_.denominator != 0)
+        s.vNRpercentage = Percentage(nrPercentage_.numerator, nrPercentage_.denominator);
     *this = EventCounter();
-}
-
-void CountEvent(RunStatistics& stats, std::int32_t numPassed)
-{
-    EventCounter counter;
-    counter.Count(stats, numPassed);
-    counter.Finish(stats);
 }
 
 FastRun::FastRun(std::uint64_t seed)
@@ -128,29 +193,24 @@ void FastRun::PassInto(Tick t, std::uint64_t passing, int newborn, GenerationDet
 
 std::int64_t FastRun::Evaluate(GenerationDetail* detail)
 {
+    return detail != nullptr ? EvaluateTicks<true>(detail) : EvaluateTicks<false>(nullptr);
+}
+
+template <bool Detailed> std::int64_t FastRun::EvaluateTicks(GenerationDetail* detail)
+{
     const PerTimeline<Tick>& birth = population_.Birth;
     const PerTimeline<Tick>& death = population_.Death;
 
-    // Tick 0: the highest living birth, carried timelines included, exactly
-    // as CalcPassage's strict comparison in index order finds it.
-    Tick latestBirth = EMPTY;
-    int newestAtZero = 0;
-    for (int i = 0; i < NumTimelines; ++i) {
-        if (Living(birth[i], death[i], 0) && birth[i] != EMPTY && birth[i] > latestBirth) {
-            latestBirth = birth[i];
-            newestAtZero = i;
-        }
-    }
-
-    // Events: tick 0 when the highest living birth is 0, and every later
-    // tick at which a timeline is born living (the lowest such index being
-    // the newborn).
+    // Events: every tick from 1 on at which a timeline is born living (the
+    // lowest such index being the newborn), and tick 0 when the highest
+    // living birth there is 0: a timeline born at 0 and living.
     // Slots are visited downwards so that the lowest index is written last;
     // timelines that are no newborn write to the spare tick 600.
     EventTicks events;
     std::int8_t newborn[TicksPerGeneration + 1];
     std::uint64_t passing[TicksPerGeneration + 1];
     std::int32_t passed[TicksPerGeneration + 1];
+    int bornAtZero = -1;
     for (int i = NumTimelines - 1; i >= 0; --i) {
         const Tick b = birth[i];
         const bool bornLiving = b >= 1 && b <= LastTick && b < death[i];
@@ -159,21 +219,22 @@ std::int64_t FastRun::Evaluate(GenerationDetail* detail)
         newborn[at] = static_cast<std::int8_t>(i);
         passing[at] = 0;
         passed[at] = 0;
+        bornAtZero = b == 0 && death[i] > 0 ? i : bornAtZero;
     }
     events.Remove(TicksPerGeneration);
-    if (latestBirth == 0) {
+    if (bornAtZero >= 0) {
         events.Add(0);
-        newborn[0] = static_cast<std::int8_t>(newestAtZero);
+        newborn[0] = static_cast<std::int8_t>(bornAtZero);
         passing[0] = 0;
         passed[0] = 0;
     }
     const Tick firstEvent = events.FirstFrom(0);
-    if (firstEvent < 0) {
-        // No event: nothing passes, nothing is counted.
-    } else {
-        // A dead timeline passes at the first event after its death, when
-        // its death lies in that event's window: at or after the previous
-        // event (EMPTY before the first one).
+
+    // A dead timeline passes at the first event after its death, when its
+    // death lies in that event's window: at or after the previous event
+    // (EMPTY before the first one).
+    std::int32_t passedTotal = 0;
+    if (firstEvent >= 0) {
         for (int i = 0; i < NumTimelines; ++i) {
             const Tick d = death[i];
             if (birth[i] == EMPTY || d == EMPTY || d >= LastTick)
@@ -184,28 +245,48 @@ std::int64_t FastRun::Evaluate(GenerationDetail* detail)
             else
                 at = events.FirstFrom(d + 1);
             if (at >= 0) {
-                passing[at] |= std::uint64_t {1} << i;
+                if constexpr (Detailed)
+                    passing[at] |= std::uint64_t {1} << i;
                 ++passed[at];
+                ++passedTotal;
             }
         }
     }
 
-    std::int64_t eventCount = 0;
+    // The events in tick order. Far from the counters' limit the statistics
+    // take the generation's totals at once; near it, event by event.
+    const bool inBulk = CountsInBulk(stats_);
+    GenerationCounts counts;
+    counts.passed = passedTotal;
     EventCounter counter;
-    if (detail != nullptr)
+    Tick lastEvent = -1;
+    if constexpr (Detailed)
         groups_.DefineColors();
-    for (Tick t = firstEvent; t >= 0; t = t == LastTick ? -1 : events.FirstFrom(t + 1)) {
-        ++eventCount;
-        counter.Count(stats_, passed[t]);
-        if (detail != nullptr)
-            PassInto(t, passing[t], newborn[t], detail);
-        latestBirth = t;
+    for (int w = 0; w < EventWords; ++w) {
+        for (std::uint64_t bits = events.words[w]; bits != 0; bits &= bits - 1) {
+            const Tick t = w * 64 + std::countr_zero(bits);
+            const std::int32_t numPassed = passed[t];
+            ++counts.events;
+            counts.exNihilo += numPassed == 0 ? 1 : 0;
+            counts.unitary += numPassed == 1 ? 1 : 0;
+            if (!inBulk)
+                counter.Count(stats_, numPassed);
+            if constexpr (Detailed)
+                PassInto(t, passing[t], newborn[t], detail);
+            lastEvent = t;
+        }
     }
-    counter.Finish(stats_);
-    if (detail != nullptr)
+    if (inBulk)
+        AddGeneration(stats_, counts);
+    else
+        counter.Finish(stats_);
+    if constexpr (Detailed)
         detail->groupColor = groups_.GroupColor;
 
-    // Carry-over at tick 599, with the classification of that tick.
+    // Carry-over at tick 599, with the classification of that tick: the
+    // highest living birth is the last event's tick, or without events the
+    // one at tick 0.
+    const Tick latestBirth = lastEvent >= 0 ? lastEvent : HighestLivingBirthAtZero(birth, death);
     bool anyCarried = false;
     for (int i = 0; i < NumTimelines; ++i) {
         const Tick b = birth[i];
@@ -221,5 +302,5 @@ std::int64_t FastRun::Evaluate(GenerationDetail* detail)
     }
     if (anyCarried)
         stats_.vGotCarryOver = true;
-    return eventCount;
+    return counts.events;
 }

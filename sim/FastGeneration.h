@@ -43,6 +43,7 @@ public:
     FastRandom& Random() { return random_; }
 
 private:
+    template <bool Detailed> std::int64_t EvaluateTicks(GenerationDetail* detail);
     void PassInto(Tick t, std::uint64_t passing, int newborn, GenerationDetail* detail);
 
     FastRandom random_;
@@ -74,7 +75,3 @@ private:
     };
     Operands passedAvg_, mergedRatioAvg_, exNihiloPassageAvg_, nrPercentage_;
 };
-
-// The statistics update of CalcPassage at one event at which `numPassed`
-// timelines pass.
-void CountEvent(RunStatistics& stats, std::int32_t numPassed);

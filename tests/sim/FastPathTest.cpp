@@ -248,6 +248,76 @@ TEST(RandomPopulations, FastPathMatchesEngine)
     }
 }
 
+// Counters at and around the distance from their limit below which the
+// fast path counts a generation's events one by one instead of adding the
+// generation's totals: one counter at a time, or all of them, on a
+// population with 50 events, merges and ex nihilo events.
+class CountersNearTheirLimit : public ::testing::TestWithParam<std::tuple<int, std::int32_t>>
+{
+};
+
+TEST_P(CountersNearTheirLimit, FastPathMatchesEngine)
+{
+    const auto [which, distance] = GetParam();
+    std::int32_t RunStatistics::*const counters[]
+        = {&RunStatistics::vNumEventsTotal, &RunStatistics::vNumPassagesTotal,
+            &RunStatistics::vNumPassedTotal, &RunStatistics::vUnitaryTotal,
+            &RunStatistics::vMergedTotal, &RunStatistics::vOrigPopulationTotal,
+            &RunStatistics::vReducedTotal, &RunStatistics::vNumExNihiloTotal};
+    Crafted c {};
+    for (int i = 0; i < NumTimelines; ++i) {
+        c.birth[i] = 10 + 10 * i;
+        c.death[i] = c.birth[i] + (i % 4 == 3 ? 3 : 5 + 10 * (i % 3));
+    }
+    c.start.vNumEventsTotal = 1000;
+    c.start.vNumPassagesTotal = 600;
+    c.start.vNumPassedTotal = 900;
+    c.start.vUnitaryTotal = 400;
+    c.start.vMergedTotal = 500;
+    c.start.vOrigPopulationTotal = 900;
+    c.start.vReducedTotal = 300;
+    c.start.vNumExNihiloTotal = 400;
+    const std::int32_t value = std::numeric_limits<std::int32_t>::max() - distance;
+    for (int k = 0; k < static_cast<int>(std::size(counters)); ++k) {
+        if (which < 0 || which == k)
+            c.start.*counters[k] = value;
+    }
+    ExpectSame(EngineOn(c), FastOn(c),
+        "counter " + std::to_string(which) + " at limit - " + std::to_string(distance));
+}
+
+INSTANTIATE_TEST_SUITE_P(OneOrAll, CountersNearTheirLimit,
+    ::testing::Combine(
+        ::testing::Range(-1, 8), ::testing::Values(0, 1, 2, 20, 48, 49, 50, 51, 60)));
+
+TEST(OddStartingCounters, FastPathMatchesEngine)
+{
+    // States no run reaches: fewer events than ex nihilo events (with 8 and
+    // 10 their difference comes to 0 only at the last event), and negative
+    // counters.
+    Crafted c = Quiet();
+    for (int i = 0; i < 3; ++i) {
+        c.birth[i] = 10 + 20 * i;
+        c.death[i] = 20 + 20 * i;
+    }
+    struct Start
+    {
+        std::int32_t events, exNihilo, passages, unitary, orig;
+    };
+    for (const Start& start :
+        {Start {8, 10, 1, 0, 0}, Start {5, 10, 1, 3, 4}, Start {0, 1, 0, 0, 0},
+            Start {-3, 0, 2, 0, 0}, Start {2, 4, -1, 1, 0}, Start {9, 1, 8, -1, -2}}) {
+        c.start.vNumEventsTotal = start.events;
+        c.start.vNumExNihiloTotal = start.exNihilo;
+        c.start.vNumPassagesTotal = start.passages;
+        c.start.vUnitaryTotal = start.unitary;
+        c.start.vOrigPopulationTotal = start.orig;
+        ExpectSame(EngineOn(c), FastOn(c),
+            "events " + std::to_string(start.events) + " ex nihilo "
+                + std::to_string(start.exNihilo));
+    }
+}
+
 // The table-driven duplicate removal against the engine's RemoveDuplicates.
 TEST(DuplicateRemover, MatchesEngineOnAllKindsOfPopulations)
 {
