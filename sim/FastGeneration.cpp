@@ -1,7 +1,10 @@
 #include "FastGeneration.h"
 
+#include <algorithm>
 #include <bit>
 #include <limits>
+
+#include "Select.h"
 
 namespace {
 
@@ -30,25 +33,48 @@ bool Living(Tick birth, Tick death, Tick t)
     return (birth <= t) & (t < death);
 }
 
-// The ticks 0..599 at which an event occurs, as a bit set.
+// The index of the lowest set bit of a non-zero word. The top bit added
+// changes nothing then and tells the compiler the word is never zero, so
+// that no branch for that case is needed.
+int LowestBit(std::uint64_t word)
+{
+    return std::countr_zero(word | std::uint64_t {1} << 63);
+}
+
+// The ticks 0..599 at which an event occurs, as a bit set. Whether the next
+// event lies in the same word is a coin toss, so FirstFrom decides it
+// without a branch, from the first event of each following word (Index).
 struct EventTicks
 {
     std::uint64_t words[EventWords] = {};
+    Tick firstInWord[EventWords + 1] = {}; // at or after the word's start; -1: none
 
     void Add(Tick t) { words[t >> 6] |= std::uint64_t {1} << (t & 63); }
     void Remove(Tick t) { words[t >> 6] &= ~(std::uint64_t {1} << (t & 63)); }
 
-    // The first event at or after tick `from` (0..599), or -1.
+    void Index()
+    {
+        firstInWord[EventWords] = -1;
+        for (int w = EventWords - 1; w >= 0; --w) {
+            firstInWord[w]
+                = Select(words[w] != 0, w * 64 + LowestBit(words[w]), firstInWord[w + 1]);
+        }
+    }
+
+    // The first event at or after tick `from` (0..599), or -1; after Index.
     Tick FirstFrom(Tick from) const
     {
-        int w = from >> 6;
-        std::uint64_t bits = words[w] & (~std::uint64_t {0} << (from & 63));
-        while (bits == 0) {
-            if (++w == EventWords)
-                return -1;
-            bits = words[w];
-        }
-        return w * 64 + std::countr_zero(bits);
+        const int w = from >> 6;
+        const std::uint64_t bits = words[w] & (~std::uint64_t {0} << (from & 63));
+        return Select(bits != 0, w * 64 + LowestBit(bits), firstInWord[w + 1]);
+    }
+
+    std::int32_t Count() const
+    {
+        std::int32_t count = 0;
+        for (const std::uint64_t word : words)
+            count += std::popcount(word);
+        return count;
     }
 };
 
@@ -205,99 +231,103 @@ template <bool Detailed> std::int64_t FastRun::EvaluateTicks(GenerationDetail* d
     // lowest such index being the newborn), and tick 0 when the highest
     // living birth there is 0: a timeline born at 0 and living.
     // Slots are visited downwards so that the lowest index is written last;
-    // timelines that are no newborn write to the spare tick 600.
+    // timelines that are no newborn write to the spare tick 600. Which
+    // timelines are born living is a coin toss: no branches on it here.
     EventTicks events;
     std::int8_t newborn[TicksPerGeneration + 1];
     std::uint64_t passing[TicksPerGeneration + 1];
     std::int32_t passed[TicksPerGeneration + 1];
     int bornAtZero = -1;
+    Tick lastEvent = -1;
     for (int i = NumTimelines - 1; i >= 0; --i) {
         const Tick b = birth[i];
-        const bool bornLiving = b >= 1 && b <= LastTick && b < death[i];
-        const Tick at = bornLiving ? b : TicksPerGeneration;
+        const bool bornLiving = (b >= 1) & (b <= LastTick) & (b < death[i]);
+        const Tick at = Select(bornLiving, b, TicksPerGeneration);
         events.Add(at);
         newborn[at] = static_cast<std::int8_t>(i);
         passing[at] = 0;
         passed[at] = 0;
-        bornAtZero = b == 0 && death[i] > 0 ? i : bornAtZero;
+        bornAtZero = Select((b == 0) & (death[i] > 0), i, bornAtZero);
+        lastEvent = std::max(lastEvent, Select(bornLiving, b, -1));
     }
     events.Remove(TicksPerGeneration);
+    passing[TicksPerGeneration] = 0;
+    passed[TicksPerGeneration] = 0;
     if (bornAtZero >= 0) {
         events.Add(0);
         newborn[0] = static_cast<std::int8_t>(bornAtZero);
         passing[0] = 0;
         passed[0] = 0;
+        lastEvent = std::max(lastEvent, 0);
     }
-    const Tick firstEvent = events.FirstFrom(0);
+    events.Index();
 
     // A dead timeline passes at the first event after its death, when its
     // death lies in that event's window: at or after the previous event
-    // (EMPTY before the first one).
-    std::int32_t passedTotal = 0;
-    if (firstEvent >= 0) {
-        for (int i = 0; i < NumTimelines; ++i) {
-            const Tick d = death[i];
-            if (birth[i] == EMPTY || d == EMPTY || d >= LastTick)
-                continue;
-            Tick at;
-            if (d < 0)
-                at = d >= EMPTY ? firstEvent : -1;
-            else
-                at = events.FirstFrom(d + 1);
-            if (at >= 0) {
+    // (EMPTY before the first one, so that a death before tick 0 passes at
+    // the first event). Deaths that pass nowhere go to the spare tick.
+    GenerationCounts counts;
+    std::int32_t passages = 0;
+    for (int i = 0; i < NumTimelines; ++i) {
+        const Tick d = death[i];
+        const bool dies = (birth[i] != EMPTY) & (d > EMPTY) & (d < LastTick);
+        const Tick at = events.FirstFrom(std::clamp(d + 1, 0, LastTick));
+        const bool passes = dies & (at >= 0);
+        const Tick into = Select(passes, at, TicksPerGeneration);
+        if constexpr (Detailed)
+            passing[into] |= std::uint64_t {1} << i;
+        const std::int32_t before = passed[into]++;
+        // The event's first passing makes it a passage with one timeline,
+        // its second a merge.
+        const bool first = passes & (before == 0);
+        const bool second = passes & (before == 1);
+        counts.passed += static_cast<std::int32_t>(passes);
+        passages += static_cast<std::int32_t>(first);
+        counts.unitary += static_cast<std::int32_t>(first) - static_cast<std::int32_t>(second);
+    }
+    counts.events = events.Count();
+    counts.exNihilo = counts.events - passages;
+
+    // Far from the counters' limit the statistics take the generation's
+    // totals at once; near it, event by event in tick order.
+    const bool inBulk = CountsInBulk(stats_);
+    if (Detailed || !inBulk) {
+        EventCounter counter;
+        if constexpr (Detailed)
+            groups_.DefineColors();
+        for (int w = 0; w < EventWords; ++w) {
+            for (std::uint64_t bits = events.words[w]; bits != 0; bits &= bits - 1) {
+                const Tick t = w * 64 + std::countr_zero(bits);
+                if (!inBulk)
+                    counter.Count(stats_, passed[t]);
                 if constexpr (Detailed)
-                    passing[at] |= std::uint64_t {1} << i;
-                ++passed[at];
-                ++passedTotal;
+                    PassInto(t, passing[t], newborn[t], detail);
             }
         }
-    }
-
-    // The events in tick order. Far from the counters' limit the statistics
-    // take the generation's totals at once; near it, event by event.
-    const bool inBulk = CountsInBulk(stats_);
-    GenerationCounts counts;
-    counts.passed = passedTotal;
-    EventCounter counter;
-    Tick lastEvent = -1;
-    if constexpr (Detailed)
-        groups_.DefineColors();
-    for (int w = 0; w < EventWords; ++w) {
-        for (std::uint64_t bits = events.words[w]; bits != 0; bits &= bits - 1) {
-            const Tick t = w * 64 + std::countr_zero(bits);
-            const std::int32_t numPassed = passed[t];
-            ++counts.events;
-            counts.exNihilo += numPassed == 0 ? 1 : 0;
-            counts.unitary += numPassed == 1 ? 1 : 0;
-            if (!inBulk)
-                counter.Count(stats_, numPassed);
-            if constexpr (Detailed)
-                PassInto(t, passing[t], newborn[t], detail);
-            lastEvent = t;
-        }
+        if (!inBulk)
+            counter.Finish(stats_);
+        if constexpr (Detailed)
+            detail->groupColor = groups_.GroupColor;
     }
     if (inBulk)
         AddGeneration(stats_, counts);
-    else
-        counter.Finish(stats_);
-    if constexpr (Detailed)
-        detail->groupColor = groups_.GroupColor;
 
-    // Carry-over at tick 599, with the classification of that tick: the
-    // highest living birth is the last event's tick, or without events the
-    // one at tick 0.
+    // Carry-over at tick 599, with the tests of CarryOver simplified: a
+    // timeline is carried when it is born at 599 or later, when it lives
+    // beyond the generation (a death at 600 or later), or when it died at or
+    // after the highest living birth without passing. That birth is the
+    // last event's tick, or without events the one at tick 0 (EMPTY at
+    // least, and an EMPTY death never counts as dead).
     const Tick latestBirth = lastEvent >= 0 ? lastEvent : HighestLivingBirthAtZero(birth, death);
+    const Tick earliestCarriedDeath = std::max(latestBirth, EMPTY + 1);
     bool anyCarried = false;
     for (int i = 0; i < NumTimelines; ++i) {
         const Tick b = birth[i];
         const Tick d = death[i];
-        const bool living = Living(b, d, LastTick);
-        const bool dead = !living & (d <= LastTick) & (d != EMPTY);
-        const bool deadNotPassed = dead & (d < TicksPerGeneration) & (d >= latestBirth);
-        const bool livingAtEnd = living & (b != EMPTY) & (b < TicksPerGeneration);
-        const bool carried = deadNotPassed | livingAtEnd | (b > LastTick - 1);
-        population_.CarryBirth[i] = carried ? b - TicksPerGeneration : EMPTY;
-        population_.CarryDeath[i] = carried ? d - TicksPerGeneration : EMPTY;
+        const bool carried = (b >= LastTick) | ((b != EMPTY) & (d >= TicksPerGeneration))
+            | ((d >= earliestCarriedDeath) & (d <= LastTick));
+        population_.CarryBirth[i] = Select(carried, b - TicksPerGeneration, EMPTY);
+        population_.CarryDeath[i] = Select(carried, d - TicksPerGeneration, EMPTY);
         anyCarried |= carried;
     }
     if (anyCarried)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "Select.h"
 #include "TimelineSurface.h"
 #include "ZELcalculations.h"
 
@@ -146,22 +147,20 @@ std::int64_t SetUpPopulation(
                 // floor(r * 900) of a non-negative product is its truncation.
                 const Tick b = static_cast<Tick>(draws[2 * j] * FreshTimeRange);
                 const Tick d = static_cast<Tick>(draws[2 * j + 1] * FreshTimeRange);
-                // Ordering the pair (exchanged when the death is earlier),
-                // without a branch on a coin toss.
-                const Tick swap = (b ^ d) & -static_cast<Tick>(d < b);
-                p.Birth[j] = b ^ swap;
-                p.Death[j] = d ^ swap;
+                // The pair in order (exchanged when the death is earlier).
+                const bool exchange = d < b;
+                p.Birth[j] = Select(exchange, d, b);
+                p.Death[j] = Select(exchange, b, d);
             }
             // Fresh times always lie in the table; carried ones are checked.
             bool tabled = true;
             if (vGotCarryOver) {
                 for (int i = 0; i < NumTimelines; ++i) {
-                    if (p.CarryBirth[i] != EMPTY) {
-                        p.Birth[i] = p.CarryBirth[i];
-                        p.Death[i] = p.CarryDeath[i];
-                        tabled = tabled && DuplicateRemover::Tabled(p.Birth[i])
-                            && DuplicateRemover::Tabled(p.Death[i]);
-                    }
+                    const bool carried = p.CarryBirth[i] != EMPTY;
+                    p.Birth[i] = Select(carried, p.CarryBirth[i], p.Birth[i]);
+                    p.Death[i] = Select(carried, p.CarryDeath[i], p.Death[i]);
+                    tabled = tabled & DuplicateRemover::Tabled(p.Birth[i])
+                        & DuplicateRemover::Tabled(p.Death[i]);
                 }
                 vGotCarryOver = false;
             }

@@ -30,7 +30,7 @@ public:
 
     static constexpr Tick LowestTabled = -2047;
     static constexpr Tick HighestTabled = FreshTimeRange - 1;
-    static bool Tabled(Tick v) { return v >= LowestTabled && v <= HighestTabled; }
+    static bool Tabled(Tick v) { return (v >= LowestTabled) & (v <= HighestTabled); }
 
 private:
     static constexpr int TableSize = HighestTabled - LowestTabled + 1;

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Types.h"
+
+// `condition ? a : b` without a branch, for conditions that are coin tosses
+// (which timelines are born living, die, pass or are carried): a
+// mispredicted branch costs more than computing both values.
+inline Tick Select(bool condition, Tick a, Tick b)
+{
+    const Tick mask = -static_cast<Tick>(condition);
+    return (a & mask) | (b & ~mask);
+}
