@@ -1,5 +1,7 @@
 #include "FastRandom.h"
 
+#include <algorithm>
+
 FastRandom::FastRandom(std::uint64_t seed)
 {
     state_[0] = seed;
@@ -22,21 +24,27 @@ void FastRandom::Twist()
     };
     for (int i = 0; i < StateSize - Shift; ++i)
         state_[i] = mix(state_[i], state_[i + 1], state_[i + Shift]);
-    for (int i = StateSize - Shift; i < StateSize - 1; ++i)
+    // The second half in an even number of steps, so that it is vectorised
+    // like the first; the last two words follow one by one (the very last
+    // one wraps round to the new first word).
+    for (int i = StateSize - Shift; i < StateSize - 2; ++i)
         state_[i] = mix(state_[i], state_[i + 1], state_[i + Shift - StateSize]);
+    state_[StateSize - 2] = mix(state_[StateSize - 2], state_[StateSize - 1], state_[Shift - 2]);
     state_[StateSize - 1] = mix(state_[StateSize - 1], state_[0], state_[Shift - 1]);
     index_ = 0;
 }
 
 void FastRandom::Fill(double* out, int count)
 {
-    int index = index_;
-    for (int k = 0; k < count; ++k) {
-        if (index == StateSize) {
+    while (count > 0) {
+        if (index_ == StateSize)
             Twist();
-            index = 0;
-        }
-        out[k] = UnitInterval(Temper(state_[index++]));
+        const int chunk = std::min(count, StateSize - index_);
+        const std::uint64_t* state = state_ + index_;
+        for (int k = 0; k < chunk; ++k)
+            out[k] = UnitInterval(Temper(state[k]));
+        index_ += chunk;
+        out += chunk;
+        count -= chunk;
     }
-    index_ = index;
 }

@@ -8,5 +8,5 @@
 inline Tick Select(bool condition, Tick a, Tick b)
 {
     const Tick mask = -static_cast<Tick>(condition);
-    return (a & mask) | (b & ~mask);
+    return b ^ ((a ^ b) & mask);
 }
