@@ -159,8 +159,9 @@ std::int64_t SetUpPopulation(
                     const bool carried = p.CarryBirth[i] != EMPTY;
                     p.Birth[i] = Select(carried, p.CarryBirth[i], p.Birth[i]);
                     p.Death[i] = Select(carried, p.CarryDeath[i], p.Death[i]);
-                    tabled = tabled & DuplicateRemover::Tabled(p.Birth[i])
-                        & DuplicateRemover::Tabled(p.Death[i]);
+                    // Nearly always true: a branch that is well predicted.
+                    tabled = tabled && DuplicateRemover::Tabled(p.Birth[i])
+                        && DuplicateRemover::Tabled(p.Death[i]);
                 }
                 vGotCarryOver = false;
             }
