@@ -343,26 +343,35 @@ void ZELcalculations::SetChartMapping()
     YScale = 5;
 }
 
-void ZELcalculations::UpdateTimeline(const Tick& t)
+// The progress mark of tick k: a vertical segment below the rows.
+void ZELcalculations::DrawMark(Tick k, Colour colour)
 {
-    SetChartMapping();
-
-    LineColor = MarkLive;
-    X1 = XOffset + XScale * t;
+    LineColor = colour;
+    X1 = XOffset + XScale * k;
     Y1 = YOffset + 255;
     X2 = X1;
     Y2 = static_cast<float>(Y1 + 4);
     DrawLine();
+}
 
-    LineColor = White;
+// The dot of timeline `row` at tick k, one pixel long.
+void ZELcalculations::DrawDot(Tick k, int row, Colour colour)
+{
+    LineColor = colour;
+    X1 = XOffset + XScale * k;
+    Y1 = YOffset + YScale * row;
+    X2 = X1;
+    Y2 = static_cast<float>(Y1 + 1);
+    DrawLine();
+}
+
+void ZELcalculations::UpdateTimeline(const Tick& t)
+{
+    SetChartMapping();
+    DrawMark(t, MarkLive);
     for (int i = 0; i < NumTimelines; ++i) {
-        if (LBirth[i] != EMPTY) {
-            X1 = XOffset + XScale * t;
-            Y1 = YOffset + YScale * i;
-            X2 = X1;
-            Y2 = static_cast<float>(Y1 + 1);
-            DrawLine();
-        }
+        if (LBirth[i] != EMPTY)
+            DrawDot(t, i, White);
     }
 
     LineColor = PassageLine;
@@ -426,25 +435,11 @@ void ZELcalculations::DisplayNoeticGroups(const Tick& t)
     const Tick lastColumn = t;
     for (Tick k = 0; k <= lastColumn; ++k) {
         SetChartMapping();
-
-        LineColor = MarkGroupView;
-        X1 = XOffset + XScale * k;
-        Y1 = YOffset + 255;
-        X2 = X1;
-        Y2 = static_cast<float>(Y1 + 4);
-        DrawLine();
-
+        DrawMark(k, MarkGroupView);
         SeparateLandDarrays(k);
-
         for (int i = 0; i < NumTimelines; ++i) {
-            if (LBirth[i] != EMPTY) {
-                X1 = XOffset + XScale * k;
-                Y1 = YOffset + YScale * i;
-                X2 = X1;
-                Y2 = static_cast<float>(Y1 + 1);
-                LineColor = GroupColor[i];
-                DrawLine();
-            }
+            if (LBirth[i] != EMPTY)
+                DrawDot(k, i, GroupColor[i]);
         }
     }
 }

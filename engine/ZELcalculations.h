@@ -74,6 +74,8 @@ public:
 
 private:
     void SetChartMapping();
+    void DrawMark(Tick k, Colour colour);
+    void DrawDot(Tick k, int row, Colour colour);
     // One pass of RemoveDuplicates' three sweeps; the counted form needs
     // every time within a window of ticks.
     void NudgeSweeps();
