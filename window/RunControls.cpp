@@ -19,6 +19,17 @@ bool ZELcalculationform::RunHasAdvanced() const
     return Stats.vNumEventsTotal > 0 || t > 0;
 }
 
+// Leaves stepping and lets the run go on by itself.
+void ZELcalculationform::ResumeContinuousRun()
+{
+    Paused = false;
+    Stepped = false;
+    SetCaption(*cmdStep, "Step");
+    SetCaption(*cmdPause, "Pause");
+    SetCaption(*cmdNGroups, "Noetic Groups");
+    SetLabelText(*lblStatus, "running continuously");
+}
+
 void ZELcalculationform::cmdStep_Click()
 {
     if (Terminated)
@@ -47,11 +58,7 @@ void ZELcalculationform::cmdPause_Click()
         SetCaption(*cmdPause, "Resume");
         SetLabelText(*lblStatus, "paused");
     } else if (caption == "Resume Continuous Run") {
-        Paused = false;
-        Stepped = false;
-        SetCaption(*cmdStep, "Step");
-        SetCaption(*cmdPause, "Pause");
-        SetCaption(*cmdNGroups, "Noetic Groups");
+        ResumeContinuousRun();
     } else if (caption == "Resume") {
         Paused = false;
         SetCaption(*cmdPause, "Pause");
@@ -86,12 +93,7 @@ void ZELcalculationform::cmdNGroups_Click()
             TimedWait(GroupViewWait);
         --groupViewDepth_;
     } else if (caption == "Resume Continuous Run") {
-        Paused = false;
-        Stepped = false;
-        SetCaption(*cmdStep, "Step");
-        SetCaption(*cmdPause, "Pause");
-        SetCaption(*cmdNGroups, "Noetic Groups");
-        SetLabelText(*lblStatus, "running continuously");
+        ResumeContinuousRun();
     } else if (caption == "Resume") {
         Paused = false;
         SetCaption(*cmdStep, "Step");

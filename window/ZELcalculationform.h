@@ -112,6 +112,7 @@ private:
     bool RunTick();
     bool RunAbandoned() const;
     bool RunHasAdvanced() const;
+    void ResumeContinuousRun();
     void SleepUntil(double deadline);
 
     Clock& clock_;
