@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "Types.h"
@@ -24,6 +25,45 @@ struct RunStatistics
     float vNRpercentage = 0.0F;
     bool vGotCarryOver = false;
 };
+
+// One of the twelve statistics: a counter or a single-precision average. An
+// average is computed at an event only once the counter that guards it is
+// above zero, and holds its initial 0 until then.
+struct StatisticField
+{
+    const char* name;
+    std::int32_t RunStatistics::*count = nullptr; // set for a counter
+    float RunStatistics::*average = nullptr; // set for an average
+    std::int32_t RunStatistics::*guard = nullptr; // for an average
+};
+
+// The twelve statistics in CalcPassage's parameter order.
+inline constexpr std::array<StatisticField, 12> StatisticFields = {{
+    {"vNumEventsTotal", &RunStatistics::vNumEventsTotal},
+    {"vNumPassagesTotal", &RunStatistics::vNumPassagesTotal},
+    {"vNumPassedTotal", &RunStatistics::vNumPassedTotal},
+    {"vPassedAvg", nullptr, &RunStatistics::vPassedAvg, &RunStatistics::vNumPassagesTotal},
+    {"vUnitaryTotal", &RunStatistics::vUnitaryTotal},
+    {"vMergedTotal", &RunStatistics::vMergedTotal},
+    {"vMergedRatioAvg", nullptr, &RunStatistics::vMergedRatioAvg, &RunStatistics::vUnitaryTotal},
+    {"vOrigPopulationTotal", &RunStatistics::vOrigPopulationTotal},
+    {"vReducedTotal", &RunStatistics::vReducedTotal},
+    {"vNumExNihiloTotal", &RunStatistics::vNumExNihiloTotal},
+    {"vExNihiloPassageAvg", nullptr, &RunStatistics::vExNihiloPassageAvg,
+        &RunStatistics::vNumPassagesTotal},
+    {"vNRpercentage", nullptr, &RunStatistics::vNRpercentage, &RunStatistics::vOrigPopulationTotal},
+}};
+
+// Whether the statistic holds a computed value: always for a counter, for an
+// average once its guard has let it be computed (the counters of a run only
+// grow from zero).
+inline bool IsComputed(const StatisticField& field, const RunStatistics& s)
+{
+    return field.guard == nullptr || s.*field.guard > 0;
+}
+
+// Whether any counter stands at the largest 32-bit value, where it stops.
+bool AnyCounterSaturated(const RunStatistics& s);
 
 // CalcPassage for tick t with the statistics of `stats`.
 void CalcPassage(ZELcalculations& calc, const Tick& t, RunStatistics& stats);

@@ -2,74 +2,194 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 
+#include "Convergence.h"
 #include "FastGeneration.h"
 #include "Trace.h"
 
 namespace {
 
-constexpr std::int32_t Limit = std::numeric_limits<std::int32_t>::max();
-
-bool AnySaturated(const RunStatistics& s)
+// Calls `work(k)` for k = 0 .. count - 1 on up to `threads` threads, each
+// taking the next k not yet taken. The first exception a worker throws is
+// thrown again here, once all have stopped.
+void ParallelFor(
+    std::uint64_t count, unsigned threads, const std::function<void(std::uint64_t)>& work)
 {
-    return s.vNumEventsTotal == Limit || s.vNumPassagesTotal == Limit || s.vNumPassedTotal == Limit
-        || s.vUnitaryTotal == Limit || s.vMergedTotal == Limit || s.vOrigPopulationTotal == Limit
-        || s.vReducedTotal == Limit || s.vNumExNihiloTotal == Limit;
+    std::atomic<std::uint64_t> next {0};
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    const auto worker = [&] {
+        try {
+            for (std::uint64_t k = next++; k < count; k = next++)
+                work(k);
+        } catch (...) {
+            const std::lock_guard lock(failureMutex);
+            if (!failure)
+                failure = std::current_exception();
+            next = count;
+        }
+    };
+    const auto used = static_cast<unsigned>(std::min<std::uint64_t>(threads, count));
+    if (used <= 1) {
+        worker();
+    } else {
+        std::vector<std::jthread> workers;
+        for (unsigned k = 0; k < used; ++k)
+            workers.emplace_back(worker);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
-RunResult RunOne(const BatchSettings& settings, std::uint64_t run)
+// One run between its generations.
+class RunInProgress
 {
-    RunResult result;
-    result.seed = settings.seed + run;
-    FastRun fast(result.seed);
-    TraceWriter* trace = run == 0 ? settings.trace : nullptr;
-    const auto generations = static_cast<std::int64_t>(settings.generations);
-    if (settings.keepPerGeneration)
-        result.perGeneration.reserve(static_cast<std::size_t>(generations));
-    GenerationDetail detail;
-    std::int64_t unreported = 0;
-    for (std::int64_t g = 1; g <= generations; ++g) {
-        if (settings.stop != nullptr && settings.stop->load(std::memory_order_relaxed))
-            break;
-        const std::int64_t attempts = fast.SetUp();
-        result.attempts += attempts;
-        if (trace != nullptr) {
-            trace->BeginGeneration(g, attempts, fast.State());
-            detail.eventLines.clear();
-            result.events += fast.Evaluate(&detail);
-            trace->EndGeneration(detail);
+public:
+    RunInProgress(const BatchSettings& settings, std::uint64_t run)
+        : settings_(settings),
+          fast_(settings.seed + run),
+          trace_(run == 0 ? settings.trace : nullptr)
+    {
+        result_.seed = settings.seed + run;
+    }
+
+    // Up to `count` more generations, fewer when the batch is asked to stop;
+    // `after(generation, statistics)` follows each one.
+    template <typename After> void Advance(std::int64_t count, After&& after)
+    {
+        const auto last = static_cast<std::int64_t>(settings_.generations);
+        for (std::int64_t n = 0; n < count && result_.generations < last; ++n) {
+            if (Stopping())
+                return;
+            RunGeneration();
+            after(result_.generations, fast_.Statistics());
+        }
+    }
+
+    bool Done() const
+    {
+        return result_.generations == static_cast<std::int64_t>(settings_.generations)
+            || Stopping();
+    }
+
+    RunResult Finish()
+    {
+        ReportProgress(0, true);
+        result_.statistics = fast_.Statistics();
+        if (trace_ != nullptr)
+            trace_->Finish(result_.statistics);
+        return result_;
+    }
+
+    std::vector<Sample> TakeSamples()
+    {
+        // A run cut short still gets its last generation drawn.
+        if (result_.generations > 0
+            && (samples_.empty() || samples_.back().generation != result_.generations))
+            samples_.push_back({result_.generations, fast_.Statistics()});
+        return std::move(samples_);
+    }
+
+private:
+    bool Stopping() const
+    {
+        return (settings_.stop != nullptr && settings_.stop->load(std::memory_order_relaxed))
+            || (trace_ != nullptr && trace_->Failed());
+    }
+
+    void RunGeneration()
+    {
+        const std::int64_t g = result_.generations + 1;
+        const std::int64_t attempts = fast_.SetUp();
+        result_.attempts += attempts;
+        if (trace_ != nullptr) {
+            trace_->BeginGeneration(g, attempts, fast_.State());
+            GenerationDetail detail;
+            result_.events += fast_.Evaluate(&detail);
+            trace_->EndGeneration(detail);
         } else {
-            result.events += fast.Evaluate();
+            result_.events += fast_.Evaluate();
         }
-        result.generations = g;
-        const RunStatistics& s = fast.Statistics();
-        if (result.saturatedAt == 0 && AnySaturated(s))
-            result.saturatedAt = g;
-        if (settings.keepPerGeneration)
-            result.perGeneration.push_back(s);
-        if (settings.keepSamples && IsSampleGeneration(g, generations))
-            result.samples.push_back(
-                {g, s.vMergedRatioAvg, s.vExNihiloPassageAvg, s.vNRpercentage});
-        if (settings.progress != nullptr && ++unreported == 1024) {
-            settings.progress->fetch_add(unreported, std::memory_order_relaxed);
-            unreported = 0;
+        result_.generations = g;
+        const RunStatistics& s = fast_.Statistics();
+        if (result_.saturatedAt == 0 && AnyCounterSaturated(s))
+            result_.saturatedAt = g;
+        if (settings_.convergence != nullptr
+            && IsSampleGeneration(g, static_cast<std::int64_t>(settings_.generations)))
+            samples_.push_back({g, s});
+        ReportProgress(1, false);
+    }
+
+    void ReportProgress(std::int64_t generations, bool now)
+    {
+        unreported_ += generations;
+        if (settings_.progress != nullptr && (now || unreported_ == 1024)) {
+            settings_.progress->fetch_add(unreported_, std::memory_order_relaxed);
+            unreported_ = 0;
         }
     }
-    if (settings.progress != nullptr)
-        settings.progress->fetch_add(unreported, std::memory_order_relaxed);
-    // A run cut short still gets its last sample.
-    if (settings.keepSamples && result.generations > 0
-        && (result.samples.empty() || result.samples.back().generation != result.generations)) {
-        const RunStatistics& s = fast.Statistics();
-        result.samples.push_back(
-            {result.generations, s.vMergedRatioAvg, s.vExNihiloPassageAvg, s.vNRpercentage});
+
+    const BatchSettings& settings_;
+    FastRun fast_;
+    TraceWriter* trace_;
+    RunResult result_;
+    std::vector<Sample> samples_;
+    std::int64_t unreported_ = 0;
+};
+
+std::vector<RunResult> RunIndependently(const BatchSettings& settings)
+{
+    std::vector<RunResult> results(settings.runs);
+    ParallelFor(settings.runs, settings.threads, [&](std::uint64_t run) {
+        RunInProgress state(settings, run);
+        state.Advance(static_cast<std::int64_t>(settings.generations), [](auto, const auto&) {});
+        results[run] = state.Finish();
+        if (settings.convergence != nullptr)
+            settings.convergence->Add(run, state.TakeSamples());
+    });
+    return results;
+}
+
+// Rows are buffered for at most this many run-generations at a time.
+constexpr std::uint64_t RowsPerBlock = 1 << 16;
+
+std::vector<RunResult> RunTogether(const BatchSettings& settings)
+{
+    if (settings.runs == 0)
+        return {};
+    std::vector<std::unique_ptr<RunInProgress>> states(settings.runs);
+    for (std::uint64_t run = 0; run < settings.runs; ++run)
+        states[run] = std::make_unique<RunInProgress>(settings, run);
+    const auto block = static_cast<std::int64_t>(
+        std::clamp<std::uint64_t>(RowsPerBlock / settings.runs, 1, 1024));
+    std::vector<std::vector<RunStatistics>> rows(settings.runs);
+    bool sinkFailed = false;
+    for (std::int64_t first = 1; !sinkFailed && !states[0]->Done(); first += block) {
+        ParallelFor(settings.runs, settings.threads, [&](std::uint64_t run) {
+            rows[run].clear();
+            states[run]->Advance(
+                block, [&](std::int64_t, const RunStatistics& s) { rows[run].push_back(s); });
+        });
+        for (std::int64_t g = first; !sinkFailed && g < first + block; ++g) {
+            const auto k = static_cast<std::size_t>(g - first);
+            for (std::uint64_t run = 0; !sinkFailed && run < settings.runs; ++run) {
+                if (k < rows[run].size())
+                    sinkFailed
+                        = !settings.perGeneration->Take(run, settings.seed + run, g, rows[run][k]);
+            }
+        }
     }
-    result.statistics = fast.Statistics();
-    if (trace != nullptr)
-        trace->Finish(result.statistics);
-    return result;
+    std::vector<RunResult> results(settings.runs);
+    for (std::uint64_t run = 0; run < settings.runs; ++run) {
+        results[run] = states[run]->Finish();
+        if (settings.convergence != nullptr)
+            settings.convergence->Add(run, states[run]->TakeSamples());
+    }
+    return results;
 }
 
 } // namespace
@@ -86,20 +206,5 @@ bool IsSampleGeneration(std::int64_t g, std::int64_t last)
 
 std::vector<RunResult> RunBatch(const BatchSettings& settings)
 {
-    std::vector<RunResult> results(settings.runs);
-    std::atomic<std::uint64_t> next {0};
-    const auto work = [&] {
-        for (std::uint64_t run = next++; run < settings.runs; run = next++)
-            results[run] = RunOne(settings, run);
-    };
-    const unsigned threads
-        = static_cast<unsigned>(std::min<std::uint64_t>(settings.threads, settings.runs));
-    if (threads <= 1) {
-        work();
-    } else {
-        std::vector<std::jthread> workers;
-        for (unsigned k = 0; k < threads; ++k)
-            workers.emplace_back(work);
-    }
-    return results;
+    return settings.perGeneration != nullptr ? RunTogether(settings) : RunIndependently(settings);
 }

@@ -4,11 +4,15 @@
 
 #include "FastGeneration.h"
 #include "HeadlessRun.h"
+#include "Png.h"
 
-ChartRaster DrawGenerationChart(std::uint64_t seed, std::int64_t generation, bool groups)
+std::optional<ChartRaster> DrawGenerationChart(
+    std::uint64_t seed, std::int64_t generation, bool groups, const std::atomic<bool>& stop)
 {
     FastRun fast(seed);
     for (std::int64_t g = 1; g < generation; ++g) {
+        if (stop.load(std::memory_order_relaxed))
+            return std::nullopt;
         fast.SetUp();
         fast.Evaluate();
     }
@@ -29,9 +33,8 @@ ChartRaster DrawGenerationChart(std::uint64_t seed, std::int64_t generation, boo
     return raster;
 }
 
-bool SaveChartPng(const ChartRaster& raster, const std::string& path)
+std::string ChartPngBytes(const ChartRaster& raster)
 {
-    const QImage image(reinterpret_cast<const uchar*>(raster.Pixels()), ChartRaster::Width,
-        ChartRaster::Height, QImage::Format_RGB32);
-    return image.save(QString::fromStdString(path), "PNG");
+    return PngBytes(QImage(reinterpret_cast<const uchar*>(raster.Pixels()), ChartRaster::Width,
+        ChartRaster::Height, QImage::Format_RGB32));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "ChartRaster.h"
@@ -13,10 +15,12 @@
 // it stands after tick 598: the window clears it right after drawing tick
 // 599, so that is the last picture of a generation on the screen. With
 // `groups`, the group view as the button repaints it at that tick.
-ChartRaster DrawGenerationChart(std::uint64_t seed, std::int64_t generation, bool groups);
+// std::nullopt when `stop` is set before the generation is reached.
+std::optional<ChartRaster> DrawGenerationChart(
+    std::uint64_t seed, std::int64_t generation, bool groups, const std::atomic<bool>& stop);
 
 // The tick at which the chart picture is taken.
 inline constexpr int ChartPictureTick = 598;
 
-// Writes the raster as a PNG file; false when it cannot be written.
-bool SaveChartPng(const ChartRaster& raster, const std::string& path);
+// The raster as the bytes of a PNG file; empty on failure.
+std::string ChartPngBytes(const ChartRaster& raster);

@@ -21,17 +21,29 @@ struct Options
     std::optional<std::uint64_t> chartGeneration;
     bool groups = false;
     std::string traceFile;
-    bool help = false;
 };
 
-struct ParsedOptions
+// The largest counts the tool accepts: beyond them a run could not be held
+// in memory or its totals counted.
+inline constexpr std::uint64_t MostGenerations = 1'000'000'000'000;
+inline constexpr std::uint64_t MostRuns = 1'000'000;
+inline constexpr std::uint64_t MostThreads = 4096;
+
+enum class Request { Run, Help, Version };
+
+struct CommandLine
 {
+    Request request = Request::Run;
     Options options;
     std::string error; // one line naming the argument; empty when all is well
 };
 
 // Parses the arguments (without the program name). `cores` is the default
 // number of threads.
-ParsedOptions ParseOptions(const std::vector<std::string>& args, unsigned cores);
+CommandLine ParseCommandLine(const std::vector<std::string>& args, unsigned cores);
+
+// The program name and the arguments as one line a shell reads back as they
+// were given.
+std::string CommandLineText(const std::vector<std::string>& args);
 
 std::string Usage();

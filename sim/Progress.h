@@ -1,14 +1,17 @@
 #pragma once
 
-#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <string>
 
-// Ctrl-C: the first SIGINT asks the workers to stop after their current
-// generation; the partial results are then reported.
-const std::atomic<bool>& InstallInterruptHandler();
+// The progress line for `done` of `total` generations after `seconds`, at
+// most `width` characters: a bar, the share done, the counts, the rate and
+// the time remaining; the parts that do not fit are left out, the bar first.
+std::string ProgressLine(std::int64_t done, std::int64_t total, double seconds, int width);
 
-// A one-line progress bar on standard error, redrawn in place; drawn only
-// when standard error is a terminal.
+// A one-line progress bar on standard error, redrawn in place at the
+// terminal's width (read afresh each time, so that it follows a resize);
+// drawn only when standard error is a terminal.
 class ProgressBar
 {
 public:
@@ -19,5 +22,6 @@ public:
 private:
     std::int64_t total_;
     bool enabled_;
-    int lastPermille_ = -1;
+    bool drawn_ = false;
+    std::chrono::steady_clock::time_point started_;
 };

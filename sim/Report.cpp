@@ -1,76 +1,100 @@
 #include "Report.h"
 
+#include <charconv>
 #include <cinttypes>
-#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "Ratios.h"
 
 namespace {
 
-struct Ratio
-{
-    const char* label;
-    const char* name;
-    const char* theoryText;
-    double theory;
-    float RunStatistics::*field;
-};
+using Json = nlohmann::ordered_json;
 
-const Ratio Ratios[] = {
-    {"merged : unitary", "vMergedRatioAvg", "3:1", 3.0, &RunStatistics::vMergedRatioAvg},
-    {"ex nihilo : other", "vExNihiloPassageAvg", "1:1", 1.0, &RunStatistics::vExNihiloPassageAvg},
-    {"noetic reduction %", "vNRpercentage", "50%", 50.0, &RunStatistics::vNRpercentage},
-};
+constexpr const char* NotComputed = "- - -";
 
 std::string Format(const char* format, auto... values)
 {
-    char buffer[256];
+    char buffer[512];
     std::snprintf(buffer, sizeof buffer, format, values...);
     return buffer;
 }
 
-std::string Float(float value)
+// The shortest text that reads back as the same single-precision value.
+std::string ShortestText(float value)
 {
-    return Format("%.9g", static_cast<double>(value));
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return error == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
-// The twelve values in CalcPassage's order, as text.
-std::vector<std::string> Values(const RunStatistics& s)
+// A single-precision value as a JSON number written with its shortest text.
+Json JsonNumber(float value)
 {
-    return {std::to_string(s.vNumEventsTotal), std::to_string(s.vNumPassagesTotal),
-        std::to_string(s.vNumPassedTotal), Float(s.vPassedAvg), std::to_string(s.vUnitaryTotal),
-        std::to_string(s.vMergedTotal), Float(s.vMergedRatioAvg),
-        std::to_string(s.vOrigPopulationTotal), std::to_string(s.vReducedTotal),
-        std::to_string(s.vNumExNihiloTotal), Float(s.vExNihiloPassageAvg), Float(s.vNRpercentage)};
+    return std::strtod(ShortestText(value).c_str(), nullptr);
 }
 
-// Appends the twelve statistics as JSON members, without the braces.
-void AppendJsonStatistics(std::string& out, const RunStatistics& s)
+// A 64-bit seed, also as text: JSON readers that hold numbers as doubles
+// lose the digits of seeds above 2^53.
+void AddSeed(Json& object, std::uint64_t seed)
 {
-    const auto values = Values(s);
-    for (std::size_t k = 0; k < values.size(); ++k) {
-        out += k ? ", \"" : "\"";
-        out += StatisticNames()[k];
-        out += "\": ";
-        out += values[k];
+    object["seed"] = seed;
+    object["seed_text"] = std::to_string(seed);
+}
+
+Json JsonStatistics(const RunStatistics& s)
+{
+    Json object = Json::object();
+    for (const StatisticField& field : StatisticFields) {
+        if (field.count != nullptr)
+            object[field.name] = s.*field.count;
+        else if (IsComputed(field, s))
+            object[field.name] = JsonNumber(s.*field.average);
+        else
+            object[field.name] = nullptr;
     }
+    return object;
 }
 
-std::vector<const RunResult*> DoneRuns(const std::vector<RunResult>& runs)
+// The twelve statistics as CSV fields, each after a comma; an average not
+// yet computed is empty.
+std::string CsvStatistics(const RunStatistics& s)
 {
-    std::vector<const RunResult*> done;
-    for (const RunResult& r : runs) {
-        if (r.generations > 0)
-            done.push_back(&r);
+    std::string fields;
+    for (const StatisticField& field : StatisticFields) {
+        fields += ',';
+        if (field.count != nullptr)
+            fields += std::to_string(s.*field.count);
+        else if (IsComputed(field, s))
+            fields += ShortestText(s.*field.average);
     }
-    return done;
+    return fields;
 }
 
-Interval RatioInterval(const std::vector<const RunResult*>& done, const Ratio& ratio)
+std::string CsvNames()
+{
+    std::string names;
+    for (const StatisticField& field : StatisticFields) {
+        names += ',';
+        names += field.name;
+    }
+    return names;
+}
+
+const char* TrueOrFalse(bool value)
+{
+    return value ? "true" : "false";
+}
+
+// The ratio's values in the runs in which it has been computed.
+Interval RatioInterval(const std::vector<RunResult>& runs, const Ratio& ratio)
 {
     std::vector<double> values;
-    values.reserve(done.size());
-    for (const RunResult* r : done)
-        values.push_back(static_cast<double>(r->statistics.*ratio.field));
+    for (const RunResult& r : runs) {
+        if (r.generations > 0 && IsComputed(ratio, r.statistics))
+            values.push_back(static_cast<double>(r.statistics.*ratio.value));
+    }
     return MeanWithInterval(values);
 }
 
@@ -82,58 +106,242 @@ std::int64_t Total(const std::vector<RunResult>& runs, std::int64_t RunResult::*
     return total;
 }
 
+std::string RatioCaption(const Ratio& ratio)
+{
+    return std::string(ratio.label) + " (" + ratio.name + ")";
+}
+
+std::string SaturationWarnings(const std::vector<RunResult>& runs)
+{
+    std::string out;
+    for (const RunResult& r : runs) {
+        if (r.saturatedAt != 0) {
+            out += Format("warning: run with seed %" PRIu64 " reached the 32-bit counter limit "
+                          "2147483647 after generation %" PRId64
+                          "; its ratios are distorted from there on (use more runs with fewer "
+                          "generations)\n",
+                r.seed, r.saturatedAt);
+        }
+    }
+    return out;
+}
+
+std::string TextRatios(const std::vector<RunResult>& runs)
+{
+    std::string out;
+    if (runs.size() <= 1) {
+        out += Format("%-40s %-8s %s\n", "ratio", "theory", "run");
+        for (const Ratio& ratio : Ratios) {
+            const bool computed
+                = !runs.empty() && runs[0].generations > 0 && IsComputed(ratio, runs[0].statistics);
+            const std::string value = computed
+                ? Format("%.6f", static_cast<double>(runs[0].statistics.*ratio.value))
+                : NotComputed;
+            out += Format(
+                "%-40s %-8s %s\n", RatioCaption(ratio).c_str(), ratio.theoryText, value.c_str());
+        }
+        return out;
+    }
+    out += Format(
+        "%-40s %-8s %-12s %s\n", "ratio", "theory", "mean", "95% confidence interval (Student t)");
+    for (const Ratio& ratio : Ratios) {
+        const Interval i = RatioInterval(runs, ratio);
+        const std::string mean = i.count > 0 ? Format("%.6f", i.mean) : NotComputed;
+        const std::string interval
+            = i.hasInterval ? Format("[%.6f, %.6f]", i.low, i.high) : NotComputed;
+        out += Format("%-40s %-8s %-12s %s\n", RatioCaption(ratio).c_str(), ratio.theoryText,
+            mean.c_str(), interval.c_str());
+    }
+    return out;
+}
+
+std::string PartialNote(const ReportContext& c)
+{
+    const std::string by = c.stoppedBy.empty() ? "" : " by " + c.stoppedBy;
+    return "stopped" + by + " before all generations were done";
+}
+
+Json JsonHeader(const ReportContext& c)
+{
+    Json header = Json::object();
+    header["tool"] = "zelcalc-sim";
+    header["version"] = c.version;
+    header["command"] = c.command;
+    AddSeed(header, c.seed);
+    header["seed_from_clock"] = c.seedFromClock;
+    header["runs"] = c.runs;
+    header["generations_per_run"] = c.generationsPerRun;
+    return header;
+}
+
+Json JsonSummary(const ReportContext& c, const std::vector<RunResult>& runs)
+{
+    Json summary = Json::object();
+    summary["partial"] = c.partial;
+    summary["stopped_by"] = c.stoppedBy.empty() ? Json(nullptr) : Json(c.stoppedBy);
+    summary["generations"] = Total(runs, &RunResult::generations);
+    summary["events"] = Total(runs, &RunResult::events);
+    Json ratios = Json::object();
+    for (const Ratio& ratio : Ratios) {
+        const Interval i = RatioInterval(runs, ratio);
+        Json entry = Json::object();
+        entry["theory"] = ratio.theory;
+        entry["runs"] = i.count;
+        entry["mean"] = i.count > 0 ? Json(i.mean) : Json(nullptr);
+        entry["ci95_low"] = i.hasInterval ? Json(i.low) : Json(nullptr);
+        entry["ci95_high"] = i.hasInterval ? Json(i.high) : Json(nullptr);
+        ratios[ratio.name] = entry;
+    }
+    summary["ratios"] = ratios;
+    summary["confidence_interval"] = "95%, Student t with runs - 1 degrees of freedom";
+    Json results = Json::array();
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const RunResult& r = runs[k];
+        Json entry = Json::object();
+        entry["run"] = k;
+        AddSeed(entry, r.seed);
+        entry["generations"] = r.generations;
+        entry["events"] = r.events;
+        entry["attempts"] = r.attempts;
+        entry["saturated"] = r.saturatedAt != 0;
+        entry["statistics"] = JsonStatistics(r.statistics);
+        results.push_back(entry);
+    }
+    summary["run_results"] = results;
+    return summary;
+}
+
+// An object's members as they stand inside its braces, indented by two:
+// the lines of dump(2) without the first and the last.
+std::string Members(const Json& object)
+{
+    const std::string text = object.dump(2);
+    return text.substr(2, text.size() - 4);
+}
+
+std::string CsvComments(const ReportContext& c)
+{
+    return "# zelcalc-sim " + c.version + "\n# command: " + c.command + "\n";
+}
+
+std::string CsvPartialComment(const ReportContext& c)
+{
+    return c.partial ? "# partial: " + PartialNote(c) + "\n" : "";
+}
+
+std::string CsvRunRows(const std::vector<RunResult>& runs)
+{
+    std::string out = "run,seed,generations,events,attempts,saturated" + CsvNames() + "\n";
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const RunResult& r = runs[k];
+        out += Format("%zu,%" PRIu64 ",%" PRId64 ",%" PRId64 ",%" PRId64 ",%s", k, r.seed,
+                   r.generations, r.events, r.attempts, TrueOrFalse(r.saturatedAt != 0))
+            + CsvStatistics(r.statistics) + "\n";
+    }
+    return out;
+}
+
+class TextReportWriter final : public Report
+{
+public:
+    explicit TextReportWriter(CheckedOutput& out) : Report(out) { }
+    void Begin(const ReportContext&) override { }
+    bool Take(std::uint64_t, std::uint64_t, std::int64_t, const RunStatistics&) override
+    {
+        return true;
+    }
+    void End(const ReportContext& c, const std::vector<RunResult>& runs) override
+    {
+        out_.Write(TextReport(c, runs));
+    }
+};
+
+class JsonReportWriter final : public Report
+{
+public:
+    JsonReportWriter(CheckedOutput& out, bool perGeneration)
+        : Report(out), perGeneration_(perGeneration)
+    {
+    }
+    void Begin(const ReportContext& c) override
+    {
+        out_.Write("{\n" + Members(JsonHeader(c)) + ",\n");
+        if (perGeneration_)
+            out_.Write("  \"per_generation\": [");
+    }
+    bool Take(
+        std::uint64_t run, std::uint64_t, std::int64_t generation, const RunStatistics& s) override
+    {
+        Json row = Json::object();
+        row["run"] = run;
+        row["generation"] = generation;
+        row.update(JsonStatistics(s));
+        out_.Write((rows_++ == 0 ? "\n    " : ",\n    ") + row.dump());
+        return !out_.Failed();
+    }
+    void End(const ReportContext& c, const std::vector<RunResult>& runs) override
+    {
+        if (perGeneration_)
+            out_.Write(rows_ == 0 ? "],\n" : "\n  ],\n");
+        out_.Write(Members(JsonSummary(c, runs)) + "\n}\n");
+    }
+
+private:
+    bool perGeneration_;
+    std::uint64_t rows_ = 0;
+};
+
+class CsvReportWriter final : public Report
+{
+public:
+    CsvReportWriter(CheckedOutput& out, bool perGeneration)
+        : Report(out), perGeneration_(perGeneration)
+    {
+    }
+    void Begin(const ReportContext& c) override
+    {
+        out_.Write(CsvComments(c));
+        if (perGeneration_)
+            out_.Write("run,seed,generation,saturated" + CsvNames() + "\n");
+    }
+    bool Take(std::uint64_t run, std::uint64_t seed, std::int64_t generation,
+        const RunStatistics& s) override
+    {
+        out_.Write(Format("%" PRIu64 ",%" PRIu64 ",%" PRId64 ",%s", run, seed, generation,
+                       TrueOrFalse(AnyCounterSaturated(s)))
+            + CsvStatistics(s) + "\n");
+        return !out_.Failed();
+    }
+    void End(const ReportContext& c, const std::vector<RunResult>& runs) override
+    {
+        if (!perGeneration_)
+            out_.Write(CsvRunRows(runs));
+        out_.Write(CsvPartialComment(c));
+    }
+
+private:
+    bool perGeneration_;
+};
+
 } // namespace
 
-const std::vector<std::string>& StatisticNames()
+std::unique_ptr<Report> Report::Make(OutputFormat format, bool perGeneration, CheckedOutput& out)
 {
-    static const std::vector<std::string> names
-        = {"vNumEventsTotal", "vNumPassagesTotal", "vNumPassedTotal", "vPassedAvg", "vUnitaryTotal",
-            "vMergedTotal", "vMergedRatioAvg", "vOrigPopulationTotal", "vReducedTotal",
-            "vNumExNihiloTotal", "vExNihiloPassageAvg", "vNRpercentage"};
-    return names;
-}
-
-double StudentT975(std::uint64_t df)
-{
-    static const double table[] = {12.706, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365, 2.306, 2.262,
-        2.228, 2.201, 2.179, 2.160, 2.145, 2.131, 2.120, 2.110, 2.101, 2.093, 2.086, 2.080, 2.074,
-        2.069, 2.064, 2.060, 2.056, 2.052, 2.048, 2.045, 2.042};
-    if (df >= 1 && df <= 30)
-        return table[df - 1];
-    // Beyond the table, the Cornish-Fisher expansion around the normal quantile.
-    const double z = 1.959963985;
-    const auto n = static_cast<double>(df);
-    return z + (z * z * z + z) / (4 * n)
-        + (5 * std::pow(z, 5) + 16 * z * z * z + 3 * z) / (96 * n * n);
-}
-
-Interval MeanWithInterval(const std::vector<double>& values)
-{
-    Interval result;
-    if (values.empty())
-        return result;
-    double sum = 0.0;
-    for (const double v : values)
-        sum += v;
-    const auto n = static_cast<double>(values.size());
-    result.mean = sum / n;
-    if (values.size() < 2)
-        return result;
-    double squares = 0.0;
-    for (const double v : values)
-        squares += (v - result.mean) * (v - result.mean);
-    const double halfWidth
-        = StudentT975(values.size() - 1) * std::sqrt(squares / (n - 1)) / std::sqrt(n);
-    result.hasInterval = true;
-    result.low = result.mean - halfWidth;
-    result.high = result.mean + halfWidth;
-    return result;
+    switch (format) {
+    case OutputFormat::Json:
+        return std::make_unique<JsonReportWriter>(out, perGeneration);
+    case OutputFormat::Csv:
+        return std::make_unique<CsvReportWriter>(out, perGeneration);
+    case OutputFormat::Text:
+        break;
+    }
+    return std::make_unique<TextReportWriter>(out);
 }
 
 std::string TextReport(const ReportContext& c, const std::vector<RunResult>& runs)
 {
-    const auto done = DoneRuns(runs);
     std::string out = "zelcalc-sim report\n";
+    out += "version:      " + c.version + "\n";
     out += Format("seed:         %" PRIu64 "%s\n", c.seed,
         c.seedFromClock ? " (from the clock; repeat with --seed)" : "");
     out += Format("runs:         %zu x %" PRIu64 " generations (run r uses seed %" PRIu64 " + r)\n",
@@ -141,122 +349,17 @@ std::string TextReport(const ReportContext& c, const std::vector<RunResult>& run
     out += Format("generations:  %" PRId64 " simulated\n", Total(runs, &RunResult::generations));
     out += Format("events:       %" PRId64 " simulated\n", Total(runs, &RunResult::events));
     if (c.partial)
-        out += "PARTIAL: interrupted before all generations were done; figures cover the "
-               "generations above\n";
-    out += "\n";
-    if (done.size() <= 1) {
-        out += Format("%-40s %-8s %s\n", "ratio", "theory", "run");
-        for (const Ratio& ratio : Ratios) {
-            const double value
-                = done.empty() ? 0.0 : static_cast<double>(done[0]->statistics.*ratio.field);
-            out += Format("%-40s %-8s %.6f\n",
-                (std::string(ratio.label) + " (" + ratio.name + ")").c_str(), ratio.theoryText,
-                value);
-        }
-    } else {
-        out += Format("%-40s %-8s %-12s %s\n", "ratio", "theory", "mean",
-            "95% confidence interval (Student t)");
-        for (const Ratio& ratio : Ratios) {
-            const Interval i = RatioInterval(done, ratio);
-            out += Format("%-40s %-8s %-12.6f [%.6f, %.6f]\n",
-                (std::string(ratio.label) + " (" + ratio.name + ")").c_str(), ratio.theoryText,
-                i.mean, i.low, i.high);
-        }
-    }
-    for (const RunResult* r : done) {
-        if (r->saturatedAt != 0) {
-            out += Format("warning: run with seed %" PRIu64 " reached the 32-bit counter limit "
-                          "2147483647 after generation %" PRId64
-                          "; its ratios are distorted from there on (use more runs with fewer "
-                          "generations)\n",
-                r->seed, r->saturatedAt);
-        }
-    }
+        out += "PARTIAL: " + PartialNote(c) + "; figures cover the generations above\n";
+    out += "\n" + TextRatios(runs) + SaturationWarnings(runs);
     return out;
 }
 
-std::string JsonReport(
-    const ReportContext& c, const std::vector<RunResult>& runs, bool perGeneration)
+std::string JsonReport(const ReportContext& c, const std::vector<RunResult>& runs)
 {
-    const auto done = DoneRuns(runs);
-    std::string out = "{\n";
-    out += Format("  \"seed\": %" PRIu64 ",\n  \"seed_from_clock\": %s,\n", c.seed,
-        c.seedFromClock ? "true" : "false");
-    out += Format("  \"runs\": %zu,\n  \"generations_per_run\": %" PRIu64 ",\n", runs.size(),
-        c.generationsPerRun);
-    out += Format("  \"partial\": %s,\n", c.partial ? "true" : "false");
-    out += Format("  \"generations\": %" PRId64 ",\n  \"events\": %" PRId64 ",\n",
-        Total(runs, &RunResult::generations), Total(runs, &RunResult::events));
-    out += "  \"ratios\": {";
-    bool first = true;
-    for (const Ratio& ratio : Ratios) {
-        const Interval i = RatioInterval(done, ratio);
-        out += first ? "\n" : ",\n";
-        first = false;
-        out += Format(
-            R"(    "%s": {"theory": %g, "mean": %.9g, )", ratio.name, ratio.theory, i.mean);
-        if (i.hasInterval)
-            out += Format(R"("ci95_low": %.9g, "ci95_high": %.9g})", i.low, i.high);
-        else
-            out += R"("ci95_low": null, "ci95_high": null})";
-    }
-    out += "\n  },\n  \"confidence_interval\": \"95%, Student t with runs - 1 degrees of "
-           "freedom\",\n";
-    out += "  \"run_results\": [";
-    for (std::size_t k = 0; k < runs.size(); ++k) {
-        const RunResult& r = runs[k];
-        out += k ? ",\n" : "\n";
-        out += Format("    {\"run\": %zu, \"seed\": %" PRIu64 ", \"generations\": %" PRId64
-                      ", \"events\": %" PRId64 ", \"attempts\": %" PRId64 ", \"saturated\": %s, ",
-            k, r.seed, r.generations, r.events, r.attempts, r.saturatedAt != 0 ? "true" : "false");
-        out += R"("statistics": {)";
-        AppendJsonStatistics(out, r.statistics);
-        out += "}}";
-    }
-    out += "\n  ]";
-    if (perGeneration) {
-        out += ",\n  \"per_generation\": [";
-        bool firstRow = true;
-        for (std::size_t k = 0; k < runs.size(); ++k) {
-            for (std::size_t g = 0; g < runs[k].perGeneration.size(); ++g) {
-                out += firstRow ? "\n" : ",\n";
-                firstRow = false;
-                out += Format(R"(    {"run": %zu, "generation": %zu, )", k, g + 1);
-                AppendJsonStatistics(out, runs[k].perGeneration[g]);
-                out += '}';
-            }
-        }
-        out += "\n  ]";
-    }
-    return out + "\n}\n";
+    return "{\n" + Members(JsonHeader(c)) + ",\n" + Members(JsonSummary(c, runs)) + "\n}\n";
 }
 
-std::string CsvReport(const std::vector<RunResult>& runs, bool perGeneration)
+std::string CsvReport(const ReportContext& c, const std::vector<RunResult>& runs)
 {
-    std::string out = perGeneration ? "run,generation" : "run,seed,generations,events,attempts";
-    for (const std::string& name : StatisticNames()) {
-        out += ',';
-        out += name;
-    }
-    out += "\n";
-    for (std::size_t k = 0; k < runs.size(); ++k) {
-        const RunResult& r = runs[k];
-        const auto row = [&](const std::string& lead, const RunStatistics& s) {
-            out += lead;
-            for (const std::string& v : Values(s)) {
-                out += ',';
-                out += v;
-            }
-            out += "\n";
-        };
-        if (perGeneration) {
-            for (std::size_t g = 0; g < r.perGeneration.size(); ++g)
-                row(Format("%zu,%zu", k, g + 1), r.perGeneration[g]);
-        } else {
-            row(Format("%zu,%" PRIu64 ",%" PRId64 ",%" PRId64 ",%" PRId64, k, r.seed, r.generations,
-                    r.events, r.attempts),
-                r.statistics);
-        }
-    }
-    return out;
+    return CsvComments(c) + CsvRunRows(runs) + CsvPartialComment(c);
 }

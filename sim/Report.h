@@ -1,39 +1,47 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Batch.h"
+#include "CheckedOutput.h"
+#include "Interval.h"
 #include "Options.h"
 
 // What the report says about the batch besides the runs themselves.
 struct ReportContext
 {
+    std::string version;
+    std::string command; // the whole command line
     std::uint64_t seed = 0;
     bool seedFromClock = false;
+    std::uint64_t runs = 0;
     std::uint64_t generationsPerRun = 0;
-    bool partial = false; // interrupted before all generations were done
+    bool partial = false; // stopped before all generations were done
+    std::string stoppedBy; // the signal that stopped it, if one did
 };
 
-// Mean and 95 % confidence interval of values from independent runs, with
-// Student's t distribution for n - 1 degrees of freedom; no interval for a
-// single value.
-struct Interval
+// The report in one of its formats, written to `out`: Begin before the run,
+// the statistics after every generation while it goes on (with
+// --per-generation), End after it. Every write goes through `out`, which
+// keeps the first failure.
+class Report : public GenerationSink
 {
-    double mean = 0.0;
-    bool hasInterval = false;
-    double low = 0.0;
-    double high = 0.0;
+public:
+    static std::unique_ptr<Report> Make(
+        OutputFormat format, bool perGeneration, CheckedOutput& out);
+
+    virtual void Begin(const ReportContext& context) = 0;
+    virtual void End(const ReportContext& context, const std::vector<RunResult>& runs) = 0;
+
+protected:
+    explicit Report(CheckedOutput& out) : out_(out) { }
+    CheckedOutput& out_;
 };
-Interval MeanWithInterval(const std::vector<double>& values);
-// The 97.5 % quantile of Student's t distribution.
-double StudentT975(std::uint64_t degreesOfFreedom);
 
-// The twelve statistics' names, in CalcPassage's parameter order.
-const std::vector<std::string>& StatisticNames();
-
+// The three reports as whole texts, for a batch without per-generation rows.
 std::string TextReport(const ReportContext& context, const std::vector<RunResult>& runs);
-std::string JsonReport(
-    const ReportContext& context, const std::vector<RunResult>& runs, bool perGeneration);
-std::string CsvReport(const std::vector<RunResult>& runs, bool perGeneration);
+std::string JsonReport(const ReportContext& context, const std::vector<RunResult>& runs);
+std::string CsvReport(const ReportContext& context, const std::vector<RunResult>& runs);

@@ -1,37 +1,45 @@
 #include "Trace.h"
 
 #include <cinttypes>
+#include <cstdio>
 
 std::string StatisticsLine(const RunStatistics& s)
 {
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, "%d %d %d %.9g %d %d %.9g %d %d %d %.9g %.9g",
-        s.vNumEventsTotal, s.vNumPassagesTotal, s.vNumPassedTotal,
-        static_cast<double>(s.vPassedAvg), s.vUnitaryTotal, s.vMergedTotal,
-        static_cast<double>(s.vMergedRatioAvg), s.vOrigPopulationTotal, s.vReducedTotal,
-        s.vNumExNihiloTotal, static_cast<double>(s.vExNihiloPassageAvg),
-        static_cast<double>(s.vNRpercentage));
-    return buffer;
+    std::string line;
+    for (const StatisticField& field : StatisticFields) {
+        char value[32];
+        if (field.count != nullptr)
+            std::snprintf(value, sizeof value, "%d", s.*field.count);
+        else
+            std::snprintf(value, sizeof value, "%.9g", static_cast<double>(s.*field.average));
+        line += line.empty() ? "" : " ";
+        line += value;
+    }
+    return line;
 }
 
 void TraceWriter::BeginGeneration(
     std::int64_t generation, std::int64_t attempts, const Population& p)
 {
-    std::fprintf(
-        out_, "generation %" PRId64 " attempts %" PRId64 "\npopulation\n", generation, attempts);
-    for (int i = 0; i < NumTimelines; ++i)
-        std::fprintf(out_, "%d %d\n", p.Birth[i], p.Death[i]);
+    char line[96];
+    std::snprintf(line, sizeof line, "generation %" PRId64 " attempts %" PRId64 "\npopulation\n",
+        generation, attempts);
+    out_.Write(line);
+    for (int i = 0; i < NumTimelines; ++i) {
+        std::snprintf(line, sizeof line, "%d %d\n", p.Birth[i], p.Death[i]);
+        out_.Write(line);
+    }
 }
 
 void TraceWriter::EndGeneration(const GenerationDetail& detail)
 {
-    std::fputs(detail.eventLines.c_str(), out_);
-    std::fputs("groups\n", out_);
+    out_.Write(detail.eventLines);
+    out_.Write("groups\n");
     for (const Colour c : detail.groupColor)
-        std::fprintf(out_, "%d\n", c);
+        out_.Write(std::to_string(c) + "\n");
 }
 
 void TraceWriter::Finish(const RunStatistics& stats)
 {
-    std::fprintf(out_, "stats %s\n", StatisticsLine(stats).c_str());
+    out_.Write("stats " + StatisticsLine(stats) + "\n");
 }

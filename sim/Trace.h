@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "CheckedOutput.h"
 #include "FastGeneration.h"
 
 // Writes the trace of one run:
@@ -18,14 +18,15 @@
 class TraceWriter
 {
 public:
-    explicit TraceWriter(std::FILE* out) : out_(out) { }
+    explicit TraceWriter(CheckedOutput& out) : out_(out) { }
 
     void BeginGeneration(std::int64_t generation, std::int64_t attempts, const Population& p);
     void EndGeneration(const GenerationDetail& detail);
     void Finish(const RunStatistics& stats);
+    bool Failed() const { return out_.Failed(); }
 
 private:
-    std::FILE* out_;
+    CheckedOutput& out_;
 };
 
 // The twelve statistics in CalcPassage's parameter order, space-separated:

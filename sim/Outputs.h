@@ -1,0 +1,23 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "OutputFile.h"
+
+// An output file an option asks for.
+struct OutputRequest
+{
+    std::string option; // "--plot"
+    std::string path;
+};
+
+// Every output of a run, resolved and opened before its first generation,
+// by option. An output that cannot be written, two outputs that are one file,
+// or an output that is also where standard output goes (which would lose one
+// of them) make it fail, with one line naming the options.
+using OpenOutputs = std::map<std::string, std::unique_ptr<OutputFile>>;
+bool OpenAllOutputs(
+    const std::vector<OutputRequest>& requests, OpenOutputs& outputs, std::string& error);

@@ -1,0 +1,14 @@
+#include "Png.h"
+
+#include <QBuffer>
+#include <QImage>
+
+std::string PngBytes(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return {};
+    return bytes.toStdString();
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string>
+
+class QImage;
+
+// The image as the bytes of a PNG file; empty on failure.
+std::string PngBytes(const QImage& image);
