@@ -11,68 +11,19 @@
 #include <sys/wait.h>
 
 #include "HeadlessRun.h"
+#include "ProgramFixture.h"
 #include "TimelineBox.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-struct Result
+// The output with the recorded command line's `arguments` taken out.
+std::string WithoutCommandLine(std::string output, const std::string& arguments)
 {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    const auto at = output.find(arguments);
+    if (at != std::string::npos)
+        output.erase(at, arguments.size());
+    return output;
 }
-
-// A fresh folder for one test's files.
-class Program : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path()
-            / ("zelcalc-sim-test-" + std::to_string(::getpid()) + "-"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    Result Run(const std::string& args)
-    {
-        const fs::path err = dir_ / "stderr.txt";
-        const std::string command
-            = std::string("'") + ZELCALC_SIM + "' " + args + " 2>'" + err.string() + "'";
-        Result result;
-        FILE* pipe = popen(command.c_str(), "r");
-        char buffer[65536];
-        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            result.out.append(buffer, n);
-        const int raw = pclose(pipe);
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.err = ReadFile(err);
-        fs::remove(err);
-        return result;
-    }
-
-    std::vector<std::string> Files() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_))
-            names.push_back(entry.path().filename().string());
-        return names;
-    }
-
-    fs::path dir_;
-};
 
 TEST_F(Program, OutputIsByteIdenticalForAnyNumberOfThreads)
 {
@@ -84,18 +35,21 @@ TEST_F(Program, OutputIsByteIdenticalForAnyNumberOfThreads)
         ASSERT_EQ(one.status, 0) << one.err;
         ASSERT_EQ(many.status, 0) << many.err;
         EXPECT_FALSE(one.out.empty());
-        EXPECT_EQ(one.out, many.out) << format;
+        // The outputs record the command line, which names the threads.
+        EXPECT_EQ(
+            WithoutCommandLine(one.out, "--threads 1"), WithoutCommandLine(many.out, "--threads 5"))
+            << format;
     }
     // The plot does not depend on the threads either.
     ASSERT_EQ(Run("--generations 200 --runs 3 --seed 5 --threads 1 --plot '"
-                  + (dir_ / "a.svg").string() + "'")
+                  + (Dir() / "a.svg").string() + "'")
                   .status,
         0);
     ASSERT_EQ(Run("--generations 200 --runs 3 --seed 5 --threads 3 --plot '"
-                  + (dir_ / "b.svg").string() + "'")
+                  + (Dir() / "b.svg").string() + "'")
                   .status,
         0);
-    EXPECT_EQ(ReadFile(dir_ / "a.svg"), ReadFile(dir_ / "b.svg"));
+    EXPECT_EQ(ReadFile(Dir() / "a.svg"), ReadFile(Dir() / "b.svg"));
 }
 
 TEST_F(Program, ClockSeedIsPrintedAndRepeatsTheRun)
@@ -152,7 +106,7 @@ std::string EngineTrace(std::uint64_t seed, int generations)
 TEST_F(Program, SeededTraceMatchesTheEngineDrivenDirectly)
 {
     for (const std::uint64_t seed : {3ULL, 1234567ULL}) {
-        const fs::path trace = dir_ / "trace.txt";
+        const fs::path trace = Dir() / "trace.txt";
         const Result r = Run("--generations 120 --seed " + std::to_string(seed) + " --trace '"
             + trace.string() + "'");
         ASSERT_EQ(r.status, 0) << r.err;
@@ -193,7 +147,7 @@ TEST_F(Program, ChartEqualsTheWindowsChartPixelForPixel)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     for (const bool groups : {false, true}) {
-        const fs::path png = dir_ / "chart.png";
+        const fs::path png = Dir() / "chart.png";
         const Result r = Run("--generations 9 --seed 21 --chart '" + png.string()
             + "' --generation 7" + (groups ? " --groups" : ""));
         ASSERT_EQ(r.status, 0) << r.err;
@@ -224,16 +178,12 @@ class BadArguments : public Program, public ::testing::WithParamInterface<BadCas
 
 TEST_P(BadArguments, OneLineNamingTheArgumentAndStatusTwo)
 {
-    const auto inDir = [this](std::string text) {
-        for (std::size_t at; (at = text.find("DIR")) != std::string::npos;)
-            text.replace(at, 3, dir_.string());
-        return text;
-    };
     // A plot is asked for too: it must not be left half-written either.
-    const Result r = Run("--plot '" + (dir_ / "plot.svg").string() + "' " + inDir(GetParam().args));
+    const Result r
+        = Run("--plot '" + (Dir() / "plot.svg").string() + "' " + WithDir(GetParam().args));
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.out.empty());
-    EXPECT_EQ(r.err, "zelcalc-sim: " + inDir(GetParam().message) + "\n");
+    EXPECT_EQ(r.err, "zelcalc-sim: " + WithDir(GetParam().message) + "\n");
     EXPECT_TRUE(Files().empty()) << "left behind: " << Files().front();
 }
 
@@ -263,14 +213,36 @@ INSTANTIATE_TEST_SUITE_P(Table, BadArguments,
         BadCase {"per_generation_text", "--per-generation",
             "--per-generation: needs --format json or --format csv"},
         BadCase {"unwritable_trace", "--generations 5 --trace DIR/missing/t.txt",
-            "--trace: cannot write 'DIR/missing/t.txt': No such file or directory"}),
+            "--trace: cannot write 'DIR/missing/t.txt': No such file or directory"},
+        // Counts the tool cannot honour are refused before the run.
+        BadCase {"generations_2_to_63", "--generations 9223372036854775808",
+            "--generations: at most 1000000000000: '9223372036854775808'"},
+        BadCase {"generations_beyond_64_bits", "--generations 99999999999999999999",
+            "--generations: at most 1000000000000: '99999999999999999999'"},
+        BadCase {"generations_just_beyond", "--generations 1000000000001",
+            "--generations: at most 1000000000000: '1000000000001'"},
+        BadCase {"runs_2_to_63", "--runs 9223372036854775808",
+            "--runs: at most 1000000: '9223372036854775808'"},
+        BadCase {"runs_just_beyond", "--runs 1000001", "--runs: at most 1000000: '1000001'"},
+        BadCase {"threads_beyond", "--threads 4097", "--threads: at most 4096: '4097'"},
+        BadCase {"generation_2_to_63",
+            "--seed 1 --chart DIR/c.png --generation 9223372036854775808",
+            "--generation: at most 1000000000000: '9223372036854775808'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Program, HelpPrintsUsage)
+TEST_F(Program, HelpAndVersion)
 {
-    const Result r = Run("--help");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.rfind("usage: zelcalc-sim", 0), 0U);
+    const Result help = Run("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: zelcalc-sim", 0), 0U);
+    // Every exit status the program uses.
+    for (const char* status : {"0 done", "1 an output could not be written", "2 bad arguments",
+             "130 Ctrl-C", "143 SIGTERM", "129 SIGHUP"})
+        EXPECT_NE(help.out.find(status), std::string::npos) << status;
+
+    const Result version = Run("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "zelcalc-sim " ZELCALC_VERSION "\n");
 }
 
 } // namespace
