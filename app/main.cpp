@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "CommandLine.h"
 #include "ContextIDs.h"
 #include "HelpViewer.h"
 #include "ZELcalculationform.h"
@@ -50,12 +51,21 @@ QIcon AppIcon()
 
 int main(int argc, char* argv[])
 {
+    const ParsedCommandLine commandLine = ParseCommandLine(argc, argv);
+    if (commandLine.exitNow) {
+        std::fputs(commandLine.standardOutput.c_str(), stdout);
+        std::fputs(commandLine.standardError.c_str(), stderr);
+        return commandLine.exitStatus;
+    }
     if (!HasDisplay()) {
         std::fputs(NoDisplayMessage, stderr);
         return EXIT_FAILURE;
     }
     defaultHandler = qInstallMessageHandler(StartUpMessages);
-    QApplication app(argc, argv);
+    // The window system sees only the program's name: every argument has
+    // been taken by the calculator's own command line.
+    int windowSystemArgc = 1;
+    QApplication app(windowSystemArgc, argv);
     qInstallMessageHandler(defaultHandler);
     QApplication::setApplicationName(QStringLiteral("zelcalc"));
     QApplication::setDesktopFileName(QStringLiteral("zelcalc"));
@@ -67,6 +77,7 @@ int main(int argc, char* argv[])
     MonotonicClock clock;
     ClockSeededRandom random;
     ZELcalculationform form(clock, random);
+    form.SetRunOrigin({commandLine.options.seed});
     form.Form_Load();
     form.show();
     return QApplication::exec();

@@ -98,9 +98,7 @@ void ZELcalculationform::StartRun(bool stepped)
     StepTarget = 0;
     Restarting = false;
 
-    // Nothing of the replaced run is on the stack inside an engine call: it
-    // waits, and it takes no further step once restartPending_ is set.
-    Calc = std::make_unique<ZELcalculations>(random_, *timelineBox);
+    PrepareRun();
     t = 0;
 
     if (runLoopDepth_ > 0) {
@@ -108,6 +106,25 @@ void ZELcalculationform::StartRun(bool stepped)
         return;
     }
     RunLoop();
+}
+
+void ZELcalculationform::SetRunOrigin(const RunOrigin& origin)
+{
+    origin_ = origin;
+}
+
+// The engine and the generator of a new run. Nothing of the replaced run is on
+// the stack inside an engine call: it waits, and it takes no further step
+// once restartPending_ is set.
+void ZELcalculationform::PrepareRun()
+{
+    std::unique_ptr<SeededRandom> replay;
+    if (origin_.seed)
+        replay = std::make_unique<SeededRandom>(*origin_.seed);
+    RandomSource& source = replay ? *replay : random_;
+    Calc = std::make_unique<ZELcalculations>(source, *timelineBox);
+    replayRandom_ = std::move(replay);
+    runRandom_ = &source;
 }
 
 void ZELcalculationform::RunLoop()
@@ -127,7 +144,7 @@ void ZELcalculationform::RunLoop()
 // One generation; false once the run has been abandoned.
 bool ZELcalculationform::RunGeneration()
 {
-    SetUpGeneration(*Calc, random_, Stats.vGotCarryOver, Unique, TryCount);
+    SetUpGeneration(*Calc, *runRandom_, Stats.vGotCarryOver, Unique, TryCount);
     t = 0;
     while (t < TicksPerGeneration) {
         if (!RunTick())

@@ -7,6 +7,7 @@
 
 #include "Clock.h"
 #include "RandomSource.h"
+#include "RunOrigin.h"
 #include "RunStatistics.h"
 #include "ZELcalculations.h"
 
@@ -41,6 +42,9 @@ public:
     // The design's interface font: "MS Sans Serif" where the machine has it,
     // else the metric-compatible Liberation Sans.
     static QFont DesignFont(double pointSize, bool bold);
+
+    // Where the run starts from this one on begin; see RunOrigin.
+    void SetRunOrigin(const RunOrigin& origin);
 
     // Click handlers.
     void cmdRun_Click();
@@ -107,6 +111,7 @@ protected:
 
 private:
     void StartRun(bool stepped);
+    void PrepareRun();
     void RunLoop();
     bool RunGeneration();
     bool RunTick();
@@ -117,6 +122,11 @@ private:
 
     Clock& clock_;
     RandomSource& random_;
+    RunOrigin origin_;
+    // The generator of the run in progress: random_, or replayRandom_ when
+    // the origin has a seed.
+    std::unique_ptr<SeededRandom> replayRandom_;
+    RandomSource* runRandom_ = &random_;
     int runLoopDepth_ = 0;
     int groupViewDepth_ = 0;
     // Set by a run start while a run loop is on the stack: every wait, hold

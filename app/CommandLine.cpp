@@ -1,0 +1,58 @@
+#include "CommandLine.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+
+namespace {
+
+// A whole number of 0 or more in decimal digits that fits in 64 bits, as
+// zelcalc-sim takes its seeds.
+std::string CheckSeed(const std::string& text)
+{
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (!text.empty() && error == std::errc() && stop == end)
+        return {};
+    if (error == std::errc::result_out_of_range)
+        return "larger than 18446744073709551615: '" + text + "'";
+    return "not a whole number of 0 or more: '" + text + "'";
+}
+
+} // namespace
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
+{
+    ParsedCommandLine parsed;
+    CLI::App app("Calculator For Ulmora: births, deaths and the passage of dead lives into\n"
+                 "new ones, run tick by tick in a window.",
+        "zelcalc");
+    app.footer("A run seed is the one zelcalc-sim prints for a run; with it the window shows\n"
+               "exactly that run. See zelcalc(1).");
+    app.set_version_flag("--version", "zelcalc " ZELCALC_VERSION, "Print the version and exit");
+    std::string seedText;
+    CLI::Option* seed
+        = app.add_option("--seed", seedText,
+                 "Replay the run of this seed at every run start (default: clock seeds)")
+              ->type_name("SEED")
+              ->check(CheckSeed, "", "seed");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        parsed.exitNow = true;
+        parsed.standardOutput = app.help();
+        return parsed;
+    } catch (const CLI::CallForVersion& version) {
+        parsed.exitNow = true;
+        parsed.standardOutput = std::string(version.what()) + "\n";
+        return parsed;
+    } catch (const CLI::ParseError& error) {
+        parsed.exitNow = true;
+        parsed.exitStatus = UsageErrorStatus;
+        parsed.standardError = std::string("zelcalc: ") + error.what() + " (see zelcalc --help)\n";
+        return parsed;
+    }
+    if (seed->count() > 0)
+        parsed.options.seed = std::stoull(seedText);
+    return parsed;
+}

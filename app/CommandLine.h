@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The calculator's command line: --seed SEED, --help and --version. Parsed
+// before the window system starts, so that help, version and mistakes are
+// answered without a display.
+struct CommandLine
+{
+    // The run seed: every run start replays the run of the seeded generator
+    // from this seed. Without it, runs are seeded from the clock.
+    std::optional<std::uint64_t> seed;
+};
+
+struct ParsedCommandLine
+{
+    CommandLine options;
+    // Set when the program is to end at once with `exitStatus`: after the
+    // help or the version (on standard output) or a mistake (one line on
+    // standard error).
+    bool exitNow = false;
+    int exitStatus = 0;
+    std::string standardOutput;
+    std::string standardError;
+};
+
+// Parses argv (argv[0] is the program's name).
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// Exit status for an unknown option or a bad value.
+inline constexpr int UsageErrorStatus = 2;

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The real executable's command line with no display at all: --help and
+# --version answer on standard output with status 0, a mistake gets one line
+# on standard error and status 2, and the manual page documents every option
+# that --help lists and renders without a warning.
+# Usage: command-line.sh ZELCALC MANUAL-PAGE
+set -uo pipefail
+app=$1
+manual=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Runs the program without a display; its output lands in $work/out, $work/err.
+run() {
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$app" "$@" >"$work/out" 2>"$work/err"
+    status=$?
+}
+
+run --help
+[ "$status" -eq 0 ] || fail "--help: status $status"
+[ -s "$work/err" ] && fail "--help wrote to standard error: $(cat "$work/err")"
+grep -q '^Usage: zelcalc' "$work/out" || fail "--help: no usage line"
+options=$(grep -o -- '--[a-z][a-z-]*' "$work/out" | sort -u)
+for option in --help --version --seed; do
+    grep -qx -- "$option" <<<"$options" || fail "--help does not list $option"
+done
+
+run --version
+[ "$status" -eq 0 ] || fail "--version: status $status"
+[ "$(cat "$work/out")" = "zelcalc 1.0.0" ] || fail "--version printed: $(cat "$work/out")"
+[ -s "$work/err" ] && fail "--version wrote to standard error"
+
+for mistake in "--bogus" "--seed" "--seed=abc" "--seed -4" "stray"; do
+    # shellcheck disable=SC2086 # the words of a case are separate arguments
+    run $mistake
+    [ "$status" -eq 2 ] || fail "'$mistake': status $status, not 2"
+    [ -s "$work/out" ] && fail "'$mistake' wrote to standard output"
+    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "'$mistake': not one line: $(cat "$work/err")"
+    grep -q '^zelcalc: ' "$work/err" || fail "'$mistake': $(cat "$work/err")"
+done
+
+# Every option of --help has its entry in the manual page.
+for option in $options; do
+    grep -q -- "^\.B[IR]* *${option//-/\\\\-}" "$manual" || fail "the manual page lacks $option"
+done
+warnings=$(groff -man -ww -z -Tutf8 "$manual" 2>&1)
+[ -z "$warnings" ] || fail "the manual page: $warnings"
+echo "help, version and mistakes answered without a display; the manual page matches"
