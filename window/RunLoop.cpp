@@ -82,6 +82,7 @@ void ZELcalculationform::StartRun(bool stepped)
     }
 
     timelineBox->Clear();
+    inspector_.Cleared();
 
     Stats.vNumEventsTotal = 0;
     Stats.vNumExNihiloTotal = 0;
@@ -182,6 +183,7 @@ bool ZELcalculationform::RunTick()
     Calc->SeparateLandDarrays(t);
     CalcPassage(*Calc, t, Stats);
     Calc->UpdateTimeline(t);
+    inspector_.TickDrawn(*Calc, t);
 
     SetLabelText(*lblNumEvents, QString::number(Stats.vNumEventsTotal));
     SetLabelText(*MergedRatio, RatioText(Stats.vMergedRatioAvg, 3));

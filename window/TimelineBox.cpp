@@ -1,6 +1,8 @@
 #include "TimelineBox.h"
 
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +16,37 @@ TimelineBox::TimelineBox(QWidget* parent)
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Tooltips also while the window is not the active one: the run holds
+    // for them, but the user may have clicked elsewhere.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+QPointF TimelineBox::ChartPoint(const QPointF& position) const
+{
+    return position - QPointF(contentsRect().topLeft());
+}
+
+void TimelineBox::SetToolTipSource(std::function<QString(const QPointF&)> source)
+{
+    toolTipSource_ = std::move(source);
+}
+
+bool TimelineBox::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QFrame::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    // The centre of the pixel under the pointer.
+    const QPointF point = ChartPoint(QPointF(help->pos()) + QPointF(0.5, 0.5));
+    const QString text = toolTipSource_ ? toolTipSource_(point) : QString();
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), text, this);
+    }
+    return true;
 }
 
 void TimelineBox::DrawSegment(float x1, float y1, float x2, float y2, Colour colour)

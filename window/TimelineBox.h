@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QImage>
+#include <functional>
 
 #include "ChartRaster.h"
 #include "TimelineSurface.h"
@@ -23,12 +24,23 @@ public:
     void Clear() override;
 
     const ChartRaster& Raster() const { return raster_; }
+    // A copy of the chart's exact pixels.
+    QImage Image() const { return image_.copy(); }
+
+    // The point of the chart's drawing area (its pixel coordinates) shown at
+    // `position` of this widget.
+    QPointF ChartPoint(const QPointF& position) const;
+
+    // Gives the tooltip for a point of the chart (rich text; empty: none).
+    void SetToolTipSource(std::function<QString(const QPointF& chartPoint)> source);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     ChartRaster raster_;
     QImage image_; // a view of raster_'s pixels, no copy
     QRect pending_; // drawn since the last paint, not yet on screen
+    std::function<QString(const QPointF&)> toolTipSource_;
 };

@@ -156,6 +156,8 @@ ZELcalculationform::ZELcalculationform(Clock& clock, RandomSource& random, QWidg
     setTabOrder(cmdQuit, cmdHelp);
     cmdRun->setFocus();
 
+    CreateChartMenu();
+
     connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
     connect(cmdStep, &QPushButton::clicked, this, [this] { cmdStep_Click(); });
     connect(cmdPause, &QPushButton::clicked, this, [this] { cmdPause_Click(); });

@@ -1,17 +1,22 @@
 #pragma once
 
 #include <QFont>
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
 
+#include "ChartInspector.h"
 #include "Clock.h"
 #include "RandomSource.h"
 #include "RunOrigin.h"
 #include "RunStatistics.h"
 #include "ZELcalculations.h"
 
+class QAction;
+class QFileDialog;
 class QLabel;
+class QMenu;
 class QPushButton;
 class TimelineBox;
 
@@ -57,6 +62,23 @@ public:
     // Waits `seconds` on the run loop's clock while dispatching window events.
     void TimedWait(double seconds);
 
+    // The chart's context menu and its shortcuts. None of them changes the
+    // run, and none holds it: the file dialog does not wait in a loop of its
+    // own, so the run loop goes on ticking while it is open.
+    // Save Chart Image...: the chart's pixels as they stand now, written as PNG
+    // to the file the user then picks.
+    void SaveChartImage();
+    // Copy Statistics: StatisticsText() on the clipboard.
+    void CopyStatistics();
+    // The twelve statistics, then the three ratios as their labels show them,
+    // one a line: name, tab, value (and for a ratio, tab, its theory).
+    QString StatisticsText() const;
+    // The tooltip for a point of the chart: what ChartInspector finds there.
+    QString ChartToolTip(const QPointF& chartPoint) const;
+    const ChartInspector& Inspector() const { return inspector_; }
+    // The open save dialog, if any.
+    QFileDialog* SaveDialog() const;
+
     // Controls.
     QPushButton* cmdRun = nullptr;
     QPushButton* cmdStep = nullptr;
@@ -79,6 +101,9 @@ public:
     QLabel* percentLabel = nullptr;
     QLabel* NRlabel2 = nullptr;
     TimelineBox* timelineBox = nullptr;
+    QMenu* chartMenu = nullptr;
+    QAction* saveChartAction = nullptr;
+    QAction* copyStatisticsAction = nullptr;
 
     // Run state.
     std::unique_ptr<ZELcalculations> Calc;
@@ -119,6 +144,7 @@ private:
     bool RunHasAdvanced() const;
     void ResumeContinuousRun();
     void SleepUntil(double deadline);
+    void CreateChartMenu();
 
     Clock& clock_;
     RandomSource& random_;
@@ -133,4 +159,7 @@ private:
     // and group view returns, and the outermost loop goes on with the run
     // that the start has set up.
     bool restartPending_ = false;
+    // The passages drawn on the chart since it was last cleared.
+    ChartInspector inspector_;
+    QPointer<QFileDialog> saveDialog_;
 };

@@ -1,0 +1,179 @@
+// What the chart's tooltip says under a point, from a generation built by
+// hand and drawn by the engine tick by tick, as the window draws it.
+
+#include "ChartInspector.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+#include "ChartRaster.h"
+#include "RunStatistics.h"
+#include "ZELcalculations.h"
+
+namespace {
+
+class NoDraws final : public RandomSource
+{
+public:
+    double Next() override { return 0.0; }
+    void Reseed() override { }
+};
+
+// Slots not named below are born after the generation (600 + 3i) and never
+// drawn. The events: 10 and 20 ex nihilo; 150 a merged passage of slots 40
+// (carried in, born at -30), 3 and 9 into slot 12; 200 and 300 ex nihilo; 360
+// a unitary passage of slot 25 into slot 26.
+class HandBuiltGeneration : public ::testing::Test
+{
+protected:
+    HandBuiltGeneration() : calc(random, raster)
+    {
+        for (int i = 0; i < NumTimelines; ++i) {
+            calc.Birth[i] = 600 + 3 * i;
+            calc.Death[i] = 601 + 3 * i;
+        }
+        const auto set = [&](int slot, Tick birth, Tick death) {
+            calc.Birth[slot] = birth;
+            calc.Death[slot] = death;
+        };
+        set(3, 10, 100);
+        set(9, 20, 120);
+        set(12, 150, 400);
+        set(20, 200, 700);
+        set(25, 300, 350);
+        set(26, 360, 500);
+        set(40, -30, 50);
+        calc.DefineColors();
+    }
+
+    void DrawUpTo(Tick last)
+    {
+        for (Tick t = next; t <= last; ++t) {
+            calc.SeparateLandDarrays(t);
+            CalcPassage(calc, t, stats);
+            calc.UpdateTimeline(t);
+            inspector.TickDrawn(calc, t);
+        }
+        next = last + 1;
+    }
+
+    // The tooltip text at the centre of pixel (x, y).
+    std::string TextAt(int x, int y) const
+    {
+        return ChartInspector::Describe(inspector.At(calc, x + 0.5, y + 0.5));
+    }
+
+    static int X(Tick tick) { return 13 + tick; }
+    static int Y(int slot) { return 3 + 5 * slot; }
+
+    NoDraws random;
+    ChartRaster raster;
+    ZELcalculations calc;
+    RunStatistics stats;
+    ChartInspector inspector;
+    Tick next = 0;
+};
+
+const std::string Slot12 = "Timeline in slot 12\n"
+                           "birth at tick 150\n"
+                           "death at tick 400\n"
+                           "noetic group of 4 timelines";
+const std::string MergedAt150 = "Merged passage at tick 150\n"
+                                "newborn: slot 12\n"
+                                "passed: slot 3 (death at tick 100)\n"
+                                "passed: slot 9 (death at tick 120)\n"
+                                "passed: slot 40 (death at tick 50)";
+
+struct PointCase
+{
+    const char* what;
+    int x, y;
+    std::string text;
+};
+
+TEST_F(HandBuiltGeneration, SaysWhatLiesUnderThePoint)
+{
+    DrawUpTo(420);
+    // Midway along slot 40's line to the newborn: (63, 203) to (163, 63).
+    const int lineX = (X(50) + X(150)) / 2;
+    const int lineY = (Y(40) + Y(12)) / 2;
+    ASSERT_EQ(raster.PixelAt(lineX, lineY), ChartRaster::ToPixel(MakeColour(255, 0, 0)));
+    ASSERT_EQ(raster.PixelAt(X(200), Y(12)), ChartRaster::ToPixel(White));
+
+    const PointCase cases[] = {
+        {"a dot", X(200), Y(12), Slot12},
+        {"its row, two pixels below the dots", X(200), Y(12) + 2, Slot12},
+        {"its row, two pixels above", X(151), Y(12) - 2, Slot12},
+        {"its last dot", X(399), Y(12), Slot12},
+        {"the row past its death", X(401), Y(12), "Tick 401"},
+        {"between two rows, nearer the empty one", X(200), Y(12) + 3, "Tick 200"},
+        {"a carried timeline", X(30), Y(40),
+            "Timeline in slot 40\nbirth at tick -30, in the generation before\n"
+            "death at tick 50\nnoetic group of 4 timelines"},
+        {"a timeline in no group", X(250), Y(20),
+            "Timeline in slot 20\nbirth at tick 200\n"
+            "death at tick 700, in the next generation\nin no noetic group"},
+        {"a merged passage line", lineX, lineY, MergedAt150},
+        {"a pixel beside the line", lineX + 1, lineY, MergedAt150},
+        {"the line's start at the death", X(100), Y(3), MergedAt150},
+        {"a unitary passage line", X(355), (Y(25) + Y(26)) / 2,
+            "Unitary passage at tick 360\nnewborn: slot 26\npassed: slot 25 (death at tick 350)"},
+        {"three pixels off the line", lineX + 3, lineY, "Tick " + std::to_string(lineX + 3 - 13)},
+        {"the empty background", X(287), 150, "Tick 287"},
+        {"the progress mark", X(10), 259, "Tick 10"},
+        {"a column not drawn yet", X(421), Y(20), ""},
+        {"left of tick 0", 5, Y(40), ""},
+    };
+    for (const PointCase& c : cases)
+        EXPECT_EQ(TextAt(c.x, c.y), c.text) << c.what << " at " << c.x << ", " << c.y;
+}
+
+TEST_F(HandBuiltGeneration, NamesTheGroupByColourAndSize)
+{
+    DrawUpTo(420);
+    const ChartInspector::Finding newborn = inspector.At(calc, X(380) + 0.5, Y(26) + 0.5);
+    EXPECT_EQ(newborn.kind, ChartInspector::Finding::Kind::Timeline);
+    EXPECT_EQ(newborn.groupColour, PaletteColour(26));
+    EXPECT_EQ(newborn.groupSize, 2);
+    const ChartInspector::Finding merged = inspector.At(calc, X(20) + 0.5, Y(9) + 0.5);
+    EXPECT_EQ(merged.groupColour, PaletteColour(12));
+    EXPECT_EQ(merged.groupSize, 4);
+}
+
+TEST_F(HandBuiltGeneration, KeepsTheGenerationsPassagesUntilTheChartIsCleared)
+{
+    DrawUpTo(140);
+    EXPECT_TRUE(inspector.Passages().empty()); // ex nihilo events draw no line
+    DrawUpTo(150);
+    ASSERT_EQ(inspector.Passages().size(), 1U);
+    EXPECT_EQ(TextAt((X(50) + X(150)) / 2, (Y(40) + Y(12)) / 2), MergedAt150);
+    DrawUpTo(598);
+    EXPECT_EQ(inspector.Passages().size(), 2U);
+    EXPECT_EQ(inspector.LastColumn(), 598);
+    DrawUpTo(599); // the chart is cleared after tick 599
+    EXPECT_EQ(inspector.LastColumn(), -1);
+    EXPECT_TRUE(inspector.Passages().empty());
+    EXPECT_EQ(TextAt(X(200), Y(12)), "");
+}
+
+TEST_F(HandBuiltGeneration, TheGroupViewsColumnsCountAsDrawn)
+{
+    // A stepped hold before tick 151: the group view repaints 0 to 151.
+    DrawUpTo(150);
+    EXPECT_EQ(TextAt(X(151), Y(12) + 2), "");
+    calc.DisplayNoeticGroups(151);
+    inspector.ColumnsRepainted(151);
+    EXPECT_EQ(TextAt(X(151), Y(12) + 2), Slot12);
+    EXPECT_EQ(inspector.LastColumn(), 151);
+}
+
+TEST(ChartInspector, AnEmptyChartShowsNothing)
+{
+    NoDraws random;
+    NullSurface surface;
+    ZELcalculations calc(random, surface);
+    const ChartInspector inspector;
+    EXPECT_EQ(inspector.At(calc, 100.5, 63.5).kind, ChartInspector::Finding::Kind::Nothing);
+}
+
+} // namespace
