@@ -20,11 +20,27 @@ TimelineBox::TimelineBox(QWidget* parent)
     // for them, but the user may have clicked elsewhere.
     setAttribute(Qt::WA_AlwaysShowToolTips);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    FollowDevicePixelRatio();
+}
+
+void TimelineBox::FollowDevicePixelRatio()
+{
+    const double ratio = devicePixelRatioF();
+    if (ratio == std::floor(ratio)) {
+        scaled_.reset();
+    } else if (scaled_ == nullptr || scaled_->Ratio() != ratio) {
+        scaled_ = std::make_unique<ScaledChart>(ratio);
+        scaled_->CopyFrom(raster_);
+    }
 }
 
 QPointF TimelineBox::ChartPoint(const QPointF& position) const
 {
-    return position - QPointF(contentsRect().topLeft());
+    const QPointF inArea = position - QPointF(contentsRect().topLeft());
+    if (scaled_ == nullptr)
+        return inArea;
+    const double ratio = scaled_->Ratio();
+    return {scaled_->ChartX(inArea.x() * ratio), scaled_->ChartY(inArea.y() * ratio)};
 }
 
 void TimelineBox::SetToolTipSource(std::function<QString(const QPointF&)> source)
@@ -53,13 +69,23 @@ void TimelineBox::DrawSegment(float x1, float y1, float x2, float y2, Colour col
 {
     raster_.DrawSegment(x1, y1, x2, y2, colour);
     // Repaint only the segment's bounding box, within the drawing area.
-    const auto lowX = static_cast<int>(std::lround(std::min(x1, x2)));
-    const auto highX = static_cast<int>(std::lround(std::max(x1, x2)));
-    const auto lowY = static_cast<int>(std::lround(std::min(y1, y2)));
-    const auto highY = static_cast<int>(std::lround(std::max(y1, y2)));
+    QRect box;
+    if (scaled_ != nullptr) {
+        scaled_->DrawSegment(x1, y1, x2, y2, colour);
+        const ScaledChart::Bounds bounds = scaled_->SegmentBounds(x1, y1, x2, y2);
+        const double ratio = scaled_->Ratio();
+        box = QRect(QPoint(static_cast<int>(std::floor(bounds.left / ratio)),
+                        static_cast<int>(std::floor(bounds.top / ratio))),
+            QPoint(static_cast<int>(std::ceil(bounds.right / ratio)),
+                static_cast<int>(std::ceil(bounds.bottom / ratio))));
+    } else {
+        box = QRect(QPoint(static_cast<int>(std::lround(std::min(x1, x2))),
+                        static_cast<int>(std::lround(std::min(y1, y2)))),
+            QPoint(static_cast<int>(std::lround(std::max(x1, x2))),
+                static_cast<int>(std::lround(std::max(y1, y2)))));
+    }
     const QRect area = contentsRect();
-    const QRect dirty
-        = QRect(QPoint(lowX, lowY), QPoint(highX, highY)).translated(area.topLeft()) & area;
+    const QRect dirty = box.translated(area.topLeft()) & area;
     // One growing rectangle per paint: the group view draws 30,000 segments
     // at once, and a region of that many small rectangles is slow to build.
     if (!pending_.contains(dirty)) {
@@ -71,6 +97,8 @@ void TimelineBox::DrawSegment(float x1, float y1, float x2, float y2, Colour col
 void TimelineBox::Clear()
 {
     raster_.Clear();
+    if (scaled_ != nullptr)
+        scaled_->Clear();
     update(contentsRect());
 }
 
@@ -79,7 +107,17 @@ void TimelineBox::paintEvent(QPaintEvent* event)
     pending_ = QRect();
     {
         QPainter painter(this);
-        painter.drawImage(contentsRect().topLeft(), image_);
+        FollowDevicePixelRatio();
+        if (scaled_ == nullptr) {
+            painter.drawImage(contentsRect().topLeft(), image_);
+        } else {
+            // Device pixel for device pixel: the image's own ratio is the
+            // screen's.
+            QImage device(reinterpret_cast<const uchar*>(scaled_->Pixels()), scaled_->Width(),
+                scaled_->Height(), QImage::Format_RGB32);
+            device.setDevicePixelRatio(scaled_->Ratio());
+            painter.drawImage(contentsRect().topLeft(), device);
+        }
     }
     QFrame::paintEvent(event);
 }
