@@ -2,8 +2,11 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
+
+#include "HelpPlacement.h"
 
 namespace {
 
@@ -57,11 +60,12 @@ QString HelpViewer::TopicHtml(const QString& document, int topic)
 }
 
 bool HelpViewer::WinHelp(
-    std::int32_t /*owner*/, const QString& helpFile, std::uint32_t command, std::uintptr_t data)
+    std::int32_t owner, const QString& helpFile, std::uint32_t command, std::uintptr_t data)
 {
     switch (command) {
     case HELP_CONTEXT:
         helpFile_ = helpFile;
+        owner_ = owner;
         return ShowTopic(static_cast<int>(static_cast<std::uint32_t>(data)));
     case HELP_QUIT:
         delete window_.data();
@@ -78,9 +82,10 @@ bool HelpViewer::ShowTopic(int topic)
         window_ = new QTextBrowser;
         window_->setAttribute(Qt::WA_DeleteOnClose);
         window_->setOpenLinks(false);
-        window_->resize(560, 600);
+        window_->resize(PreferredSize);
         QObject::connect(
             window_, &QTextBrowser::anchorClicked, [this](const QUrl& link) { FollowLink(link); });
+        PlaceBesideOwner();
     }
 
     // The file is read on every request, so a file put in place later is found.
@@ -109,6 +114,19 @@ bool HelpViewer::ShowTopic(int topic)
     window_->raise();
     window_->activateWindow();
     return true;
+}
+
+// A window opened for the first time goes beside the owner; after that it
+// stays where the user has put it.
+void HelpViewer::PlaceBesideOwner()
+{
+    const QWidget* owner = QWidget::find(static_cast<WId>(static_cast<std::uint32_t>(owner_)));
+    if (owner == nullptr || owner->screen() == nullptr)
+        return;
+    const QRect frame = HelpPlacement::Beside(
+        owner->frameGeometry(), owner->screen()->availableGeometry(), PreferredSize);
+    window_->resize(frame.size());
+    window_->move(frame.topLeft());
 }
 
 void HelpViewer::ShowNotice(const QString& title, const QString& text)
