@@ -313,7 +313,9 @@ void HelpTest::shippedHelpExplainsTheCalculator()
             "Pause", "Resume", "Resume Continuous Run", "Noetic Groups", "Quit", "?", "chart",
             "ex nihilo", "unitary", "merged", "noetic group", "merged : unitary passages",
             "ex nihilo : other passages", "noetic reduction per gen.", "3:1", "1:1", "50%", "- - -",
-            "running continuously", "running stepped", "paused"})
+            "running continuously", "running stepped", "paused", "0.000", "00.00",
+            "a ratio that works out to exactly 0", "slot", "Save Chart Image", "Copy Statistics",
+            "--seed"})
         QVERIFY2(text.contains(QLatin1String(needed)), needed);
 }
 
