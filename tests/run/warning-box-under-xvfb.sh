@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Runs WarningBoxScreenTest on a virtual X display, on the window system's X
+# platform rather than offscreen. Usage: warning-box-under-xvfb.sh TEST
+set -uo pipefail
+source "$(dirname "$0")/../xvfb-helpers.sh"
+rerun_under_xvfb "$@"
+QT_QPA_PLATFORM=xcb "$1"
