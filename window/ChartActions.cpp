@@ -57,6 +57,9 @@ void ZELcalculationform::CreateChartMenu()
     connect(timelineBox, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& position) { chartMenu->popup(timelineBox->mapToGlobal(position)); });
 
+    // The chart's tooltips also while the window is not the active one:
+    // Qt looks for this on the window, not on the widget under the pointer.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     timelineBox->SetToolTipSource(
         [this](const QPointF& chartPoint) { return ChartToolTip(chartPoint); });
 }

@@ -16,9 +16,6 @@ TimelineBox::TimelineBox(QWidget* parent)
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // Tooltips also while the window is not the active one: the run holds
-    // for them, but the user may have clicked elsewhere.
-    setAttribute(Qt::WA_AlwaysShowToolTips);
     setContextMenuPolicy(Qt::CustomContextMenu);
     FollowDevicePixelRatio();
 }
