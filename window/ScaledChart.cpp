@@ -21,7 +21,6 @@ ScaledChart::ScaledChart(double ratio)
       devicePitch_(std::max(1, static_cast<int>(std::floor(ChartRowPitch * ratio + 1e-9)))),
       width_(static_cast<int>(std::ceil(ChartRaster::Width * ratio))),
       height_(static_cast<int>(std::ceil(ChartRaster::Height * ratio))),
-      thickness_(0),
       pixels_(static_cast<std::size_t>(width_) * height_)
 {
     // Every row starts at the same fraction of a device pixel, so this is

@@ -68,6 +68,6 @@ private:
     int devicePitch_;
     int width_;
     int height_;
-    int thickness_;
+    int thickness_ = 1;
     std::vector<std::uint32_t> pixels_;
 };

@@ -308,14 +308,13 @@ void HelpTest::shippedHelpExplainsTheCalculator()
     QTextDocument topic;
     topic.setHtml(HelpViewer::TopicHtml(document, 10));
     const QString text = topic.toPlainText();
-    for (const char* needed :
-        {"Start Continuous Run", "Restart Continuous Run", "Start Stepped Run", "Next Event",
-            "Pause", "Resume", "Resume Continuous Run", "Noetic Groups", "Quit", "?", "chart",
-            "ex nihilo", "unitary", "merged", "noetic group", "merged : unitary passages",
-            "ex nihilo : other passages", "noetic reduction per gen.", "3:1", "1:1", "50%", "- - -",
-            "running continuously", "running stepped", "paused", "0.000", "00.00",
-            "a ratio that works out to exactly 0", "slot", "Save Chart Image", "Copy Statistics",
-            "--seed"})
+    for (const char* needed : {"Start Continuous Run", "Restart Continuous Run",
+             "Start Stepped Run", "Next Event", "Pause", "Resume", "Resume Continuous Run",
+             "Noetic Groups", "Quit", "?", "chart", "ex nihilo", "unitary", "merged",
+             "noetic group", "merged : unitary passages", "ex nihilo : other passages",
+             "noetic reduction per gen.", "3:1", "1:1", "50%", "- - -", "running continuously",
+             "running stepped", "paused", "0.000", "00.00", "a ratio that works out to exactly 0",
+             "slot", "Save Chart Image", "Copy Statistics", "--seed"})
         QVERIFY2(text.contains(QLatin1String(needed)), needed);
 }
 
