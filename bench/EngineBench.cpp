@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ChartRaster.h"
-#include "HeadlessRun.h"
+#include "EngineRun.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ void CountGenerations(benchmark::State& state)
 void BM_Generation(benchmark::State& state)
 {
     SeededRandom random(1);
-    HeadlessRun run(random);
+    EngineRun run(random);
     for (auto _ : state) {
         run.RunGeneration();
         benchmark::DoNotOptimize(run.Statistics());
@@ -29,9 +29,9 @@ BENCHMARK(BM_Generation);
 void BM_GenerationSetUp(benchmark::State& state)
 {
     SeededRandom random(1);
-    HeadlessRun run(random);
+    EngineRun run(random);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(run.SetUp());
+        benchmark::DoNotOptimize(run.SetUpGeneration());
         // Carry nothing, so that every set-up starts from fresh draws alike.
         run.Statistics().vGotCarryOver = false;
     }
@@ -44,9 +44,9 @@ void BM_GenerationWithChart(benchmark::State& state)
 {
     SeededRandom random(1);
     ChartRaster raster;
-    HeadlessRun run(random, raster);
+    EngineRun run(random, raster);
     for (auto _ : state) {
-        run.SetUp();
+        run.SetUpGeneration();
         for (Tick t = 0; t < TicksPerGeneration; ++t) {
             run.EvaluateTick(t);
             run.Engine().UpdateTimeline(t);

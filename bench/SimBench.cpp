@@ -3,8 +3,8 @@
 #include <thread>
 
 #include "Batch.h"
+#include "EngineRun.h"
 #include "FastGeneration.h"
-#include "HeadlessRun.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ void GenerationsPerSecond(benchmark::State& state)
 void BM_EngineGeneration(benchmark::State& state)
 {
     SeededRandom random(1);
-    HeadlessRun run(random);
+    EngineRun run(random);
     for (auto _ : state) {
         run.RunGeneration();
         benchmark::DoNotOptimize(run.Statistics());

@@ -4,73 +4,23 @@
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <vector>
+
+#include "Palette.h"
+#include "Rules.h"
+#include "TickText.h"
 
 namespace {
-
-constexpr PerTimeline<Colour> FoundingColours = {
-    MakeColour(255, 204, 102),
-    MakeColour(153, 153, 204),
-    MakeColour(255, 255, 153),
-    MakeColour(204, 204, 255),
-    MakeColour(204, 255, 204),
-    MakeColour(255, 204, 204),
-    MakeColour(204, 102, 51),
-    MakeColour(204, 0, 255),
-    MakeColour(153, 153, 102),
-    MakeColour(51, 255, 255),
-    MakeColour(153, 204, 0),
-    MakeColour(153, 0, 153),
-    MakeColour(255, 153, 51),
-    MakeColour(153, 153, 255),
-    MakeColour(255, 255, 102),
-    MakeColour(153, 204, 255),
-    MakeColour(153, 255, 204),
-    MakeColour(255, 153, 255),
-    MakeColour(153, 102, 51),
-    MakeColour(153, 51, 255),
-    MakeColour(204, 153, 102),
-    MakeColour(0, 204, 204),
-    MakeColour(153, 204, 102),
-    MakeColour(204, 153, 204),
-    MakeColour(255, 153, 102),
-    MakeColour(102, 51, 255),
-    MakeColour(255, 204, 0),
-    MakeColour(153, 204, 204),
-    MakeColour(51, 255, 153),
-    MakeColour(255, 0, 204),
-    MakeColour(102, 51, 0),
-    MakeColour(51, 204, 255),
-    MakeColour(102, 102, 102),
-    MakeColour(51, 153, 255),
-    MakeColour(102, 153, 0),
-    MakeColour(153, 102, 153),
-    MakeColour(255, 102, 0),
-    MakeColour(51, 0, 153),
-    MakeColour(204, 204, 0),
-    MakeColour(102, 153, 204),
-    MakeColour(204, 255, 153),
-    MakeColour(204, 0, 153),
-    MakeColour(204, 153, 0),
-    MakeColour(51, 0, 204),
-    MakeColour(153, 153, 153),
-    MakeColour(0, 51, 204),
-    MakeColour(51, 153, 51),
-    MakeColour(153, 51, 102),
-    MakeColour(153, 51, 0),
-    MakeColour(153, 51, 204),
-};
 
 constexpr Colour MarkLive = MakeColour(60, 150, 200);
 constexpr Colour MarkGroupView = MakeColour(180, 180, 80);
 constexpr Colour PassageLine = MakeColour(255, 0, 0);
 
-constexpr int MaxDuplicatePasses = 100;
 constexpr Tick HighestFreshTime = FreshTimeRange - 1;
 
-// Moves a coincident time one tick: up, except at the top of the range.
 Tick Nudge(Tick v)
 {
-    return v < HighestFreshTime ? v + 1 : v - 1;
+    return ::Nudge(v, HighestFreshTime);
 }
 
 // All ones when `condition` holds, else all zeros.
@@ -148,23 +98,13 @@ int NudgeEqual(PerTimeline<Tick>& times, Tick time, int skip)
     return moved;
 }
 
-// Quotients are taken in double precision and stored in single precision.
-float Quotient(std::int32_t numerator, std::int32_t denominator)
-{
-    return static_cast<float>(static_cast<double>(numerator) / static_cast<double>(denominator));
-}
-
 } // namespace
 
-Colour PaletteColour(int index)
+void CalcPassageWith(ZELcalculations& calc, const Tick& t, RunStatistics& s)
 {
-    return FoundingColours[static_cast<std::size_t>(index)];
-}
-
-void AddSaturating(std::int32_t& counter, std::int32_t amount)
-{
-    constexpr std::int32_t largest = std::numeric_limits<std::int32_t>::max();
-    counter = counter > largest - amount ? largest : counter + amount;
+    calc.CalcPassage(t, s.vNumEventsTotal, s.vNumPassagesTotal, s.vNumPassedTotal, s.vPassedAvg,
+        s.vUnitaryTotal, s.vMergedTotal, s.vMergedRatioAvg, s.vOrigPopulationTotal, s.vReducedTotal,
+        s.vNumExNihiloTotal, s.vExNihiloPassageAvg, s.vNRpercentage, s.vGotCarryOver);
 }
 
 ZELcalculations::ZELcalculations(RandomSource& random, TimelineSurface& surface)
@@ -309,8 +249,7 @@ void ZELcalculations::CalcPassage(const Tick& t, std::int32_t& vNumEventsTotal,
         if (vNumPassagesTotal > 0 && vNumEventsTotal != vNumExNihiloTotal)
             vExNihiloPassageAvg = Quotient(vNumExNihiloTotal, vNumEventsTotal - vNumExNihiloTotal);
         if (vOrigPopulationTotal > 0) {
-            vNRpercentage = static_cast<float>(static_cast<double>(vReducedTotal)
-                / static_cast<double>(vOrigPopulationTotal) * 100.0);
+            vNRpercentage = Percentage(vReducedTotal, vOrigPopulationTotal);
         }
     }
 
@@ -452,7 +391,7 @@ bool ZELcalculations::RemoveDuplicates()
     // So a pass over a clean population is replaced by the check, and a pass
     // over one with coincidences is known to change something.
     const bool inWindow = AllInWindow(Birth, Death);
-    for (int pass = 0; pass < MaxDuplicatePasses; ++pass) {
+    for (int pass = 0; pass < MostDuplicatePasses; ++pass) {
         if (AllTimesDistinct(Birth, Death, inWindow))
             return true;
         if (inWindow)
@@ -507,14 +446,10 @@ void ZELcalculations::CountedNudgeSweeps()
 
 void ZELcalculations::DisplayResults(const Tick& t, std::string& strOutput)
 {
-    strOutput += "t = " + std::to_string(t) + " -- ";
-    if (IsEvent) {
-        strOutput += "Passage -- " + std::to_string(NumPassed) + " passed.  They are:  ";
-        for (const Tick death : Passing) {
-            if (death != EMPTY)
-                strOutput += std::to_string(death) + ",";
-        }
-        strOutput += " -- Last Birth time reset to: " + std::to_string(LastBirth);
+    std::vector<Tick> passingDeaths;
+    for (const Tick death : Passing) {
+        if (death != EMPTY)
+            passingDeaths.push_back(death);
     }
-    strOutput += "\r\n";
+    strOutput += TickText(t, IsEvent, NumPassed, passingDeaths, LastBirth) + "\r\n";
 }

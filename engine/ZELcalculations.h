@@ -4,6 +4,7 @@
 #include <string>
 
 #include "RandomSource.h"
+#include "RunStatistics.h"
 #include "TimelineSurface.h"
 #include "Types.h"
 
@@ -85,9 +86,5 @@ private:
     TimelineSurface& surface_;
 };
 
-// The founding colour of the group formed when timeline `index` is the newborn.
-Colour PaletteColour(int index);
-
-// Adds `amount` (never negative) to a statistics counter, stopping at the
-// largest 32-bit value instead of overflowing.
-void AddSaturating(std::int32_t& counter, std::int32_t amount);
+// CalcPassage for tick t with the statistics held together in `stats`.
+void CalcPassageWith(ZELcalculations& calc, const Tick& t, RunStatistics& stats);

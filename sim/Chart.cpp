@@ -2,8 +2,8 @@
 
 #include <QImage>
 
+#include "EngineRun.h"
 #include "FastGeneration.h"
-#include "HeadlessRun.h"
 #include "Png.h"
 
 std::optional<ChartRaster> DrawGenerationChart(
@@ -19,11 +19,11 @@ std::optional<ChartRaster> DrawGenerationChart(
 
     ChartRaster raster;
     FastRandomSource random(fast.Random());
-    HeadlessRun run(random, raster);
+    EngineRun run(random, raster);
     run.Engine().CarryBirth = fast.State().CarryBirth;
     run.Engine().CarryDeath = fast.State().CarryDeath;
     run.Statistics() = fast.Statistics();
-    run.SetUp();
+    run.SetUpGeneration();
     for (Tick t = 0; t <= ChartPictureTick; ++t) {
         run.EvaluateTick(t);
         run.Engine().UpdateTimeline(t);

@@ -181,7 +181,7 @@ bool ZELcalculationform::RunTick()
     }
 
     Calc->SeparateLandDarrays(t);
-    CalcPassage(*Calc, t, Stats);
+    CalcPassageWith(*Calc, t, Stats);
     Calc->UpdateTimeline(t);
     inspector_.TickDrawn(*Calc, t);
 

@@ -6,6 +6,7 @@
 
 #include "ChartRaster.h"
 #include "EngineTestSupport.h"
+#include "Palette.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ TEST(ChartRaster, PassageLineFromFarLeftIsClippedAndEndsOnTheDot)
     calc.DefineColors();
     for (Tick t = 0; t <= 10; ++t) {
         calc.SeparateLandDarrays(t);
-        CalcPassage(calc, t, stats);
+        CalcPassageWith(calc, t, stats);
         if (t == 10)
             calc.UpdateTimeline(t);
     }

@@ -200,7 +200,7 @@ public:
     void EvaluateTick(Tick t)
     {
         calc.SeparateLandDarrays(t);
-        CalcPassage(calc, t, stats);
+        CalcPassageWith(calc, t, stats);
     }
     void RunTicks(Tick from, Tick to)
     {

@@ -7,6 +7,7 @@
 
 #include "EngineTestSupport.h"
 #include "GenerationSetUp.h"
+#include "Palette.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 #include <set>
 #include <vector>
 
+#include "EngineRun.h"
 #include "EngineTestSupport.h"
-#include "HeadlessRun.h"
+#include "Palette.h"
 
 namespace {
 
@@ -70,12 +71,12 @@ TEST(SeededRuns, InvariantsHoldThroughoutThousandsOfGenerations)
     std::int64_t carriedDeadPassed = 0;
     for (int seed = 1; seed <= Seeds; ++seed) {
         SeededRandom random(static_cast<std::uint64_t>(seed) * 7919);
-        HeadlessRun run(random);
+        EngineRun run(random);
         const ZELcalculations& c = run.Engine();
         for (int g = 0; g < GenerationsPerSeed; ++g) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << " generation " << g);
             const RunStatistics before = run.Statistics();
-            run.SetUp();
+            run.SetUpGeneration();
             ASSERT_NO_FATAL_FAILURE(ExpectPopulationInvariants(c));
             for (int i = 0; i < NumTimelines; ++i) {
                 ASSERT_EQ(c.GroupColor[i], White);
@@ -138,11 +139,11 @@ struct RunPrint
 RunPrint Fingerprint(std::uint64_t seed, int generations)
 {
     SeededRandom random(seed);
-    HeadlessRun run(random);
+    EngineRun run(random);
     const ZELcalculations& c = run.Engine();
     StateHash h;
     for (int g = 0; g < generations; ++g) {
-        h.Add(static_cast<std::int32_t>(run.SetUp()));
+        h.Add(static_cast<std::int32_t>(run.SetUpGeneration()));
         HashMembers(h, c);
         HashStatistics(h, run.Statistics());
         for (Tick t = 0; t < TicksPerGeneration; ++t) {
@@ -151,7 +152,7 @@ RunPrint Fingerprint(std::uint64_t seed, int generations)
             h.Add(c.LDeath);
             h.Add(c.DBirth);
             h.Add(c.DDeath);
-            CalcPassage(run.Engine(), t, run.Statistics());
+            CalcPassageWith(run.Engine(), t, run.Statistics());
             HashMembers(h, c);
             HashStatistics(h, run.Statistics());
         }
@@ -201,9 +202,9 @@ TEST(SeededRuns, FixedSeedChartGoldenValue)
 {
     SeededRandom random(777);
     HashingSurface surface;
-    HeadlessRun run(random, surface);
+    EngineRun run(random, surface);
     for (int g = 0; g < 60; ++g) {
-        run.SetUp();
+        run.SetUpGeneration();
         for (Tick t = 0; t < TicksPerGeneration; ++t) {
             run.EvaluateTick(t);
             run.Engine().UpdateTimeline(t);

@@ -6,7 +6,7 @@
 #include <atomic>
 
 #include "Chart.h"
-#include "HeadlessRun.h"
+#include "EngineRun.h"
 #include "RunTestSupport.h"
 
 using namespace runtest;
@@ -38,10 +38,10 @@ bool SameStatistics(const RunStatistics& a, const RunStatistics& b)
 Picture Expected(std::uint64_t seed, int generation)
 {
     SeededRandom random(seed);
-    HeadlessRun run(random);
+    EngineRun run(random);
     for (int g = 1; g < generation; ++g)
         run.RunGeneration();
-    run.SetUp();
+    run.SetUpGeneration();
     for (Tick t = 0; t <= ChartPictureTick; ++t)
         run.EvaluateTick(t);
     const std::atomic<bool> neverStop {false};

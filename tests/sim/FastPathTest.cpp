@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "EngineRun.h"
 #include "FastGeneration.h"
 #include "FastSetUp.h"
-#include "HeadlessRun.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ std::vector<std::uint32_t> Words(const RunStatistics& s)
 
 // Ticks 0..599 of the engine's current population; returns the event lines
 // as the trace writes them.
-std::string EngineTicks(HeadlessRun& run)
+std::string EngineTicks(EngineRun& run)
 {
     std::string lines;
     for (Tick t = 0; t < TicksPerGeneration; ++t) {
@@ -72,13 +72,13 @@ TEST_P(SeededRuns, FastPathMatchesEngineEveryGeneration)
 {
     const std::uint64_t seed = GetParam();
     SeededRandom random(seed);
-    HeadlessRun engine(random);
+    EngineRun engine(random);
     FastRun fast(seed);
     std::int64_t eventsSeen = 0;
     for (int g = 1; g <= 400; ++g) {
         const std::string where
             = "seed " + std::to_string(seed) + " generation " + std::to_string(g);
-        ASSERT_EQ(engine.SetUp(), fast.SetUp()) << where;
+        ASSERT_EQ(engine.SetUpGeneration(), fast.SetUp()) << where;
         ASSERT_EQ(engine.Engine().Birth, fast.State().Birth) << where;
         ASSERT_EQ(engine.Engine().Death, fast.State().Death) << where;
 
@@ -123,7 +123,7 @@ struct Crafted
 Outcome EngineOn(const Crafted& c)
 {
     SeededRandom unused(0);
-    HeadlessRun run(unused);
+    EngineRun run(unused);
     run.Engine().Birth = c.birth;
     run.Engine().Death = c.death;
     run.Engine().DefineColors();

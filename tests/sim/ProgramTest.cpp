@@ -10,7 +10,7 @@
 #include <string>
 #include <sys/wait.h>
 
-#include "HeadlessRun.h"
+#include "EngineRun.h"
 #include "ProgramFixture.h"
 #include "TimelineBox.h"
 
@@ -69,11 +69,11 @@ TEST_F(Program, ClockSeedIsPrintedAndRepeatsTheRun)
 std::string EngineTrace(std::uint64_t seed, int generations)
 {
     SeededRandom random(seed);
-    HeadlessRun run(random);
+    EngineRun run(random);
     std::string out;
     char line[512];
     for (int g = 1; g <= generations; ++g) {
-        const std::int64_t attempts = run.SetUp();
+        const std::int64_t attempts = run.SetUpGeneration();
         std::snprintf(line, sizeof line, "generation %d attempts %lld\npopulation\n", g,
             static_cast<long long>(attempts));
         out += line;
@@ -121,9 +121,9 @@ QImage WindowChart(std::uint64_t seed, int generation, bool groups, bool grab)
     TimelineBox box;
     box.resize(
         ChartRaster::Width + 2 * box.frameWidth(), ChartRaster::Height + 2 * box.frameWidth());
-    HeadlessRun run(random, box);
+    EngineRun run(random, box);
     for (int g = 1; g <= generation; ++g) {
-        run.SetUp();
+        run.SetUpGeneration();
         const Tick last = g == generation ? 598 : 599;
         for (Tick t = 0; t <= last; ++t) {
             run.EvaluateTick(t);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ChartRaster.h"
+#include "Palette.h"
 #include "RunStatistics.h"
 #include "ZELcalculations.h"
 
@@ -50,7 +51,7 @@ protected:
     {
         for (Tick t = next; t <= last; ++t) {
             calc.SeparateLandDarrays(t);
-            CalcPassage(calc, t, stats);
+            CalcPassageWith(calc, t, stats);
             calc.UpdateTimeline(t);
             inspector.TickDrawn(calc, t);
         }

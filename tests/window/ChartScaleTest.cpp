@@ -4,7 +4,7 @@
 
 #include <QtTest>
 
-#include "HeadlessRun.h"
+#include "EngineRun.h"
 #include "TimelineBox.h"
 
 class ChartScaleTest : public QObject
@@ -26,8 +26,8 @@ void ChartScaleTest::paintsEvenRowsDevicePixelForDevicePixel()
 
     // Half a generation as the window draws it.
     SeededRandom random(17);
-    HeadlessRun run(random, box);
-    run.SetUp();
+    EngineRun run(random, box);
+    run.SetUpGeneration();
     for (Tick t = 0; t <= 300; ++t) {
         run.EvaluateTick(t);
         run.Engine().UpdateTimeline(t);

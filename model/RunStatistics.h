@@ -5,8 +5,6 @@
 
 #include "Types.h"
 
-class ZELcalculations;
-
 // The twelve statistics of a run and the carry-over flag, in the order in
 // which CalcPassage takes them. A run start resets them all to zero.
 struct RunStatistics
@@ -64,6 +62,3 @@ inline bool IsComputed(const StatisticField& field, const RunStatistics& s)
 
 // Whether any counter stands at the largest 32-bit value, where it stops.
 bool AnyCounterSaturated(const RunStatistics& s);
-
-// CalcPassage for tick t with the statistics of `stats`.
-void CalcPassage(ZELcalculations& calc, const Tick& t, RunStatistics& stats);

@@ -9,14 +9,14 @@
 // One run of the model without a window: generation set-up and ticks 0 to
 // 599, generation after generation, with the statistics held as the window
 // holds them. Drawing goes to the surface it is given (none by default).
-class HeadlessRun
+class EngineRun
 {
 public:
-    explicit HeadlessRun(RandomSource& random);
-    HeadlessRun(RandomSource& random, TimelineSurface& surface);
+    explicit EngineRun(RandomSource& random);
+    EngineRun(RandomSource& random, TimelineSurface& surface);
 
     // Builds the next generation's population; returns the attempts it took.
-    std::int64_t SetUp();
+    std::int64_t SetUpGeneration();
     // Classifies and evaluates tick t of the current generation.
     void EvaluateTick(Tick t);
     // Set-up and all 600 ticks.
