@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "Ratios.h"
@@ -21,18 +20,20 @@ std::string Format(const char* format, auto... values)
     return buffer;
 }
 
-// The shortest text that reads back as the same single-precision value.
-std::string ShortestText(float value)
+// A single-precision statistic as the double it is exactly, in the shortest
+// text that reads back as that double: a reader sees the very value the
+// means and intervals are computed from.
+std::string ExactText(float value)
 {
     char buffer[32];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto [end, error]
+        = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value));
     return error == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
-// A single-precision value as a JSON number written with its shortest text.
 Json JsonNumber(float value)
 {
-    return std::strtod(ShortestText(value).c_str(), nullptr);
+    return static_cast<double>(value);
 }
 
 // A 64-bit seed, also as text: JSON readers that hold numbers as doubles
@@ -67,7 +68,7 @@ std::string CsvStatistics(const RunStatistics& s)
         if (field.count != nullptr)
             fields += std::to_string(s.*field.count);
         else if (IsComputed(field, s))
-            fields += ShortestText(s.*field.average);
+            fields += ExactText(s.*field.average);
     }
     return fields;
 }
