@@ -2,6 +2,7 @@
 // the pixel raster renders it.
 
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 #include "ChartRaster.h"
@@ -78,37 +79,60 @@ TEST(UpdateTimeline, WhiteDotPerLivingTimelineInIndexOrder)
     EXPECT_EQ(e.surface.calls, expected);
 }
 
-TEST(UpdateTimeline, RedLinesFromEachPassingDeathToTheNewbornsDot)
+struct Lifetime
 {
+    int index;
+    Tick birth, death;
+};
+
+// Timeline 12 is born at tick 40; what is drawn at 40 and at 41.
+struct PassageLinesCase
+{
+    std::string name;
+    std::vector<Lifetime> others;
+    std::vector<SurfaceCall> at40;
+    std::vector<SurfaceCall> at41;
+};
+
+void PrintTo(const PassageLinesCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PassageLinesTest : public ::testing::TestWithParam<PassageLinesCase>
+{
+};
+
+TEST_P(PassageLinesTest, RedLinesFromEachPassingDeathToTheNewbornsDot)
+{
+    const PassageLinesCase& c = GetParam();
     HandBuiltEngine e;
-    e.Set(5, -20, -15); // carried dead
-    e.Set(31, -8, 10);
-    e.Set(12, 40, 90); // newborn
-    e.Set(20, 30, 60); // living, earlier newborn
+    e.Set(12, 40, 90);
+    for (const Lifetime& l : c.others)
+        e.Set(l.index, l.birth, l.death);
     for (Tick t = 0; t < 40; ++t)
         RunAndDraw(e, t);
     e.surface.calls.clear();
     RunAndDraw(e, 40);
-    // Tick 30 took both carried timelines; at 40 nobody died since: no lines.
-    EXPECT_EQ(e.surface.calls,
-        (std::vector<SurfaceCall> {Mark(40, LiveMark), Dot(40, 12, White), Dot(40, 20, White)}));
-
-    HandBuiltEngine f;
-    f.Set(5, -20, -15);
-    f.Set(31, -8, 10);
-    f.Set(12, 40, 90);
-    for (Tick t = 0; t < 40; ++t)
-        RunAndDraw(f, t);
-    f.surface.calls.clear();
-    RunAndDraw(f, 40);
-    EXPECT_EQ(f.surface.calls,
-        (std::vector<SurfaceCall> {Mark(40, LiveMark), Dot(40, 12, White),
-            PassageLine(-15, 5, 40, 12), PassageLine(10, 31, 40, 12)}));
-    // Drawn once, at the event's tick only.
-    f.surface.calls.clear();
-    RunAndDraw(f, 41);
-    EXPECT_EQ(f.surface.calls, (std::vector<SurfaceCall> {Mark(41, LiveMark), Dot(41, 12, White)}));
+    EXPECT_EQ(e.surface.calls, c.at40);
+    e.surface.calls.clear();
+    RunAndDraw(e, 41);
+    EXPECT_EQ(e.surface.calls, c.at41);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, PassageLinesTest,
+    ::testing::Values(
+        // Both pass at 40 and their lines meet at the newborn's dot; the
+        // lines are drawn at the event's tick only.
+        PassageLinesCase {"BothPassAtTheNewborn", {{5, -20, -15}, {31, -8, 10}},
+            {Mark(40, LiveMark), Dot(40, 12, White), PassageLine(-15, 5, 40, 12),
+                PassageLine(10, 31, 40, 12)},
+            {Mark(41, LiveMark), Dot(41, 12, White)}},
+        // Timeline 20, born at 30, took both: at 40 nobody died since.
+        PassageLinesCase {"TakenByAnEarlierNewborn", {{5, -20, -15}, {31, -8, 10}, {20, 30, 60}},
+            {Mark(40, LiveMark), Dot(40, 12, White), Dot(40, 20, White)},
+            {Mark(41, LiveMark), Dot(41, 12, White), Dot(41, 20, White)}}),
+    [](const ::testing::TestParamInfo<PassageLinesCase>& info) { return info.param.name; });
 
 TEST(UpdateTimeline, ClearsAfterDrawingTheLastTick)
 {

@@ -127,23 +127,77 @@ TEST(NoeticGroups, DefineColorsDissolvesEveryGroup)
     }
 }
 
-TEST(NoeticGroups, PaletteColoursAreDistinctAndNotWhite)
+// The founding colours by newborn index: red, green, blue.
+struct Rgb
 {
+    int red, green, blue;
+};
+constexpr Rgb FoundingColours[NumTimelines] = {
+    {255, 204, 102}, // 0
+    {153, 153, 204}, // 1
+    {255, 255, 153}, // 2
+    {204, 204, 255}, // 3
+    {204, 255, 204}, // 4
+    {255, 204, 204}, // 5
+    {204, 102, 51}, // 6
+    {204, 0, 255}, // 7
+    {153, 153, 102}, // 8
+    {51, 255, 255}, // 9
+    {153, 204, 0}, // 10
+    {153, 0, 153}, // 11
+    {255, 153, 51}, // 12
+    {153, 153, 255}, // 13
+    {255, 255, 102}, // 14
+    {153, 204, 255}, // 15
+    {153, 255, 204}, // 16
+    {255, 153, 255}, // 17
+    {153, 102, 51}, // 18
+    {153, 51, 255}, // 19
+    {204, 153, 102}, // 20
+    {0, 204, 204}, // 21
+    {153, 204, 102}, // 22
+    {204, 153, 204}, // 23
+    {255, 153, 102}, // 24
+    {102, 51, 255}, // 25
+    {255, 204, 0}, // 26
+    {153, 204, 204}, // 27
+    {51, 255, 153}, // 28
+    {255, 0, 204}, // 29
+    {102, 51, 0}, // 30
+    {51, 204, 255}, // 31
+    {102, 102, 102}, // 32
+    {51, 153, 255}, // 33
+    {102, 153, 0}, // 34
+    {153, 102, 153}, // 35
+    {255, 102, 0}, // 36
+    {51, 0, 153}, // 37
+    {204, 204, 0}, // 38
+    {102, 153, 204}, // 39
+    {204, 255, 153}, // 40
+    {204, 0, 153}, // 41
+    {204, 153, 0}, // 42
+    {51, 0, 204}, // 43
+    {153, 153, 153}, // 44
+    {0, 51, 204}, // 45
+    {51, 153, 51}, // 46
+    {153, 51, 102}, // 47
+    {153, 51, 0}, // 48
+    {153, 51, 204}, // 49
+};
+
+TEST(NoeticGroups, PaletteHoldsTheFiftyFoundingColours)
+{
+    HandBuiltEngine e;
+    e.calc.DefineColors();
     std::set<Colour> seen;
     for (int i = 0; i < NumTimelines; ++i) {
-        const Colour c = PaletteColour(i);
-        EXPECT_NE(c, White) << i;
-        EXPECT_TRUE(seen.insert(c).second) << "palette " << i << " repeats";
-    }
-    struct Entry
-    {
-        int index, red, green, blue;
-    };
-    for (const Entry& p :
-        {Entry {0, 255, 204, 102}, Entry {7, 204, 0, 255}, Entry {21, 0, 204, 204},
-            Entry {32, 102, 102, 102}, Entry {45, 0, 51, 204}, Entry {49, 153, 51, 204}}) {
-        SCOPED_TRACE(p.index);
-        EXPECT_EQ(PaletteColour(p.index), p.red + 256 * p.green + 65536 * p.blue);
+        SCOPED_TRACE(i);
+        const Rgb& rgb = FoundingColours[i];
+        const Colour expected = rgb.red + 256 * rgb.green + 65536 * rgb.blue;
+        EXPECT_EQ(PaletteColour(i), expected);
+        EXPECT_EQ(e.calc.Palette[i], expected);
+        EXPECT_NE(expected, White);
+        EXPECT_TRUE(seen.insert(expected).second) << "palette " << i << " repeats";
     }
     EXPECT_EQ(White, 16777215);
 }

@@ -161,43 +161,113 @@ TEST(Statistics, FourEventsExNihiloUnitaryMergedExNihilo)
     EXPECT_EQ(next, events.size());
 }
 
-TEST(Statistics, MergedBeforeAnyUnitaryKeepsMergedRatio)
+// --- One event on top of the statistics gathered so far ---
+
+enum class EventKind { ExNihilo, Unitary, MergedOf2, MergedOf3 };
+
+int PassingAt(EventKind kind)
 {
-    HandBuiltEngine e;
-    e.Set(40, -50, -10);
-    e.Set(41, -40, -5);
-    e.Set(0, 10, 500);
-    e.stats.vMergedRatioAvg = Untouched;
-    e.RunTicks(0, 10);
-    EXPECT_EQ(e.stats.vMergedTotal, 2);
-    EXPECT_EQ(e.stats.vUnitaryTotal, 0);
-    EXPECT_EQ(e.stats.vMergedRatioAvg, Untouched);
-    EXPECT_EQ(e.stats.vPassedAvg, 2.0F);
-    EXPECT_EQ(e.stats.vExNihiloPassageAvg, 0.0F);
-    EXPECT_EQ(e.stats.vNRpercentage, 50.0F);
+    switch (kind) {
+    case EventKind::ExNihilo:
+        return 0;
+    case EventKind::Unitary:
+        return 1;
+    case EventKind::MergedOf2:
+        return 2;
+    case EventKind::MergedOf3:
+        return 3;
+    }
+    return 0;
 }
 
-TEST(Statistics, QuotientsAreTakenInDoubleAndStoredInSingle)
+// Carried dead timelines that all pass into the newborn at tick 5, the only
+// event of ticks 0 to 5.
+constexpr Tick OneEventTick = 5;
+void SetUpOneEvent(HandBuiltEngine& e, EventKind kind)
 {
-    // After one unitary passage, a merged passage of 2: 1 of 3 reduced.
-    HandBuiltEngine e;
-    e.Set(40, -50, -10);
-    e.Set(41, -40, -5);
-    e.Set(0, 10, 500);
-    e.stats.vNumEventsTotal = 1;
-    e.stats.vNumPassagesTotal = 1;
-    e.stats.vNumPassedTotal = 1;
-    e.stats.vUnitaryTotal = 1;
-    e.stats.vOrigPopulationTotal = 1;
-    e.RunTicks(0, 10);
-    const float inDouble = static_cast<float>(1.0 / 3.0 * 100.0);
-    const float inSingle = 1.0F / 3.0F * 100.0F;
-    ASSERT_NE(inDouble, inSingle);
-    EXPECT_EQ(e.stats.vNRpercentage, inDouble);
-    EXPECT_EQ(e.stats.vPassedAvg, 1.5F);
-    EXPECT_EQ(e.stats.vMergedRatioAvg, 2.0F);
-    EXPECT_EQ(e.stats.vExNihiloPassageAvg, 0.0F);
+    for (int k = 0; k < PassingAt(kind); ++k)
+        e.Set(10 + k, -100 + k, -50 + k);
+    e.Set(0, OneEventTick, 100);
 }
+
+void SetRow(RunStatistics& s, const StatsRow& r)
+{
+    s.vNumEventsTotal = r.events;
+    s.vNumPassagesTotal = r.passages;
+    s.vNumPassedTotal = r.passed;
+    s.vPassedAvg = r.passedAvg;
+    s.vUnitaryTotal = r.unitary;
+    s.vMergedTotal = r.merged;
+    s.vMergedRatioAvg = r.mergedRatio;
+    s.vOrigPopulationTotal = r.orig;
+    s.vReducedTotal = r.reduced;
+    s.vNumExNihiloTotal = r.exNihilo;
+    s.vExNihiloPassageAvg = r.exNihiloAvg;
+    s.vNRpercentage = r.nr;
+}
+
+struct OneEventCase
+{
+    std::string name;
+    EventKind kind;
+    StatsRow before;
+    StatsRow after;
+};
+
+void PrintTo(const OneEventCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OneEventTest : public ::testing::TestWithParam<OneEventCase>
+{
+};
+
+TEST_P(OneEventTest, UpdatesCountsAndGuardedQuotients)
+{
+    const OneEventCase& c = GetParam();
+    HandBuiltEngine e;
+    SetUpOneEvent(e, c.kind);
+    SetRow(e.stats, c.before);
+    e.RunTicks(0, OneEventTick);
+    ASSERT_TRUE(e.calc.IsEvent);
+    ASSERT_EQ(e.calc.NumPassed, PassingAt(c.kind));
+    ExpectRow(e.stats, c.after);
+}
+
+constexpr float U = Untouched;
+
+// Columns: events, passages, passed, passedAvg, unitary, merged, mergedRatio,
+// orig, reduced, exNihilo, exNihiloAvg, nr.
+INSTANTIATE_TEST_SUITE_P(Cases, OneEventTest,
+    ::testing::Values(
+        OneEventCase {"MergedBeforeAnyUnitaryKeepsMergedRatio", EventKind::MergedOf2,
+            {0, 0, 0, U, 0, 0, U, 0, 0, 0, U, U}, {1, 1, 2, 2.0F, 0, 2, U, 2, 1, 0, 0.0F, 50.0F}},
+        // 1 of 3 reduced: 100 / 3 in double precision is 33.3333333..., stored
+        // as the nearest single, 33.3333321; taken in single it would be
+        // 33.3333359.
+        OneEventCase {"MergedAfterOneUnitary", EventKind::MergedOf2,
+            {1, 1, 1, U, 1, 0, U, 1, 0, 0, U, U},
+            {2, 2, 3, 1.5F, 1, 2, 2.0F, 3, 1, 0, 0.0F, 33.3333321F}},
+        // Statistics not zeroed together: the ex nihilo guard tests the
+        // passages, not the divisor, and the reduction waits for a passage.
+        OneEventCase {"ExNihiloBeforeAnyPassage", EventKind::ExNihilo,
+            {5, 0, 0, U, 0, 0, U, 0, 0, 0, U, U}, {6, 0, 0, U, 0, 0, U, 0, 0, 1, U, U}},
+        // Both guarded quotients are taken again at an ex nihilo event; the
+        // passage quotients are not.
+        OneEventCase {"ExNihiloAfterPassages", EventKind::ExNihilo,
+            {4, 3, 5, U, 2, 3, U, 5, 2, 1, U, U},
+            {5, 3, 5, U, 2, 3, U, 5, 2, 2, 0.666666687F, 40.0F}},
+        // Counts far beyond 2^24, which single precision cannot hold: each
+        // quotient below is the double-precision quotient rounded once to
+        // single; with either operand taken in single precision every one of
+        // them comes out a unit or more in the last place away.
+        OneEventCase {"LargeCountsKeepEveryDigit", EventKind::MergedOf3,
+            {1489401664, 480617771, 1010866026, U, 422721706, 1583268941, U, 1869543494, 944874253,
+                794552305, U, U},
+            {1489401665, 480617772, 1010866029, 2.10326385F, 422721706, 1583268944, 3.74541664F,
+                1869543497, 944874255, 794552305, 1.14348853F, 50.5403748F}}),
+    [](const ::testing::TestParamInfo<OneEventCase>& info) { return info.param.name; });
 
 // --- CalcPassage ---
 
@@ -291,6 +361,61 @@ TEST(CalcPassage, PassingWindowIsFromLastEventIncludedToNewbornExcluded)
     EXPECT_EQ(e.calc.Passing[2], 40);
 }
 
+// Which event a dead timeline passes at, among the events at ticks 10, 20
+// and 30 (newborns 0, 1 and 2, living on), up to tick 40.
+constexpr Tick NeverPasses = -1;
+
+struct PassCase
+{
+    std::string name;
+    Tick birth, death;
+    Tick passesAt;
+};
+
+void PrintTo(const PassCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PassingWindowTest : public ::testing::TestWithParam<PassCase>
+{
+};
+
+TEST_P(PassingWindowTest, PassesAtTheFirstEventAfterItsDeath)
+{
+    const PassCase& c = GetParam();
+    HandBuiltEngine e;
+    e.Set(0, 10, 100);
+    e.Set(1, 20, 100);
+    e.Set(2, 30, 100);
+    e.Set(7, c.birth, c.death);
+    Tick passedAt = NeverPasses;
+    for (Tick t = 0; t <= 40; ++t) {
+        e.EvaluateTick(t);
+        if (e.calc.Passing[7] == EMPTY)
+            continue;
+        ASSERT_EQ(passedAt, NeverPasses) << "passes again at " << t;
+        ASSERT_TRUE(e.calc.IsEvent) << t;
+        EXPECT_EQ(e.calc.Passing[7], c.death);
+        passedAt = t;
+    }
+    EXPECT_EQ(passedAt, c.passesAt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PassingWindowTest,
+    ::testing::Values(PassCase {"CarriedDeadAtTheFirstEvent", -50, -5, 10},
+        PassCase {"DeathBeforeTheFirstEvent", 2, 7, 10},
+        // Not before the newborn's birth, but at the previous event's tick.
+        PassCase {"DeathAtAnEventsTickWaitsForTheNext", -50, 10, 20},
+        PassCase {"DeathJustAfterAnEvent", -50, 11, 20},
+        PassCase {"DeathJustBeforeAnEvent", -50, 19, 20},
+        PassCase {"DeathAtTheLastEventsTickGoesOn", -50, 30, NeverPasses},
+        PassCase {"DeathBeforeItsBirth", 15, 14, 20},
+        // Dead from tick 5, but with no birth to show it never passes.
+        PassCase {"BirthSlotEmpty", EMPTY, 5, NeverPasses},
+        PassCase {"DeathSlotEmpty", 5, EMPTY, NeverPasses}),
+    [](const ::testing::TestParamInfo<PassCase>& info) { return info.param.name; });
+
 // --- Carry-over at tick 599 ---
 
 struct Carried
@@ -382,8 +507,6 @@ TEST(CarryOver, NothingToCarryLeavesTheFlagAsItWas)
 
 // --- Counters stop at the largest 32-bit value ---
 
-enum class EventKind { ExNihilo, Unitary, MergedOf3 };
-
 struct OverflowCase
 {
     std::string name;
@@ -406,10 +529,7 @@ TEST_P(CounterOverflowTest, SaturatesInsteadOfWrapping)
 {
     const OverflowCase& c = GetParam();
     HandBuiltEngine e;
-    const int passing = c.kind == EventKind::ExNihilo ? 0 : c.kind == EventKind::Unitary ? 1 : 3;
-    for (int k = 0; k < passing; ++k)
-        e.Set(10 + k, -100 + k, -50 + k);
-    e.Set(0, 5, 100);
+    SetUpOneEvent(e, c.kind);
     // A run that has gone on long enough for every counter to be large.
     for (std::int32_t RunStatistics::*m :
         {&RunStatistics::vNumEventsTotal, &RunStatistics::vNumPassagesTotal,
@@ -486,47 +606,55 @@ TEST(CounterOverflow, ExNihiloRatioKeptWhenItsDivisorSaturatesToZero)
 
 // --- DisplayResults ---
 
-TEST(DisplayResults, AppendsTheTraceLineOfTheTick)
+struct TraceCase
 {
-    HandBuiltEngine e;
-    e.Set(0, 10, 20);
-    e.Set(1, 12, 31);
-    e.Set(2, 35, 90);
-    e.RunTicks(0, 35);
-    std::string text = "earlier line\r\n";
-    e.calc.DisplayResults(35, text);
-    EXPECT_EQ(text,
-        "earlier line\r\n"
-        "t = 35 -- Passage -- 2 passed.  They are:  20,31, -- Last Birth time reset "
-        "to: 35\r\n");
+    std::string name;
+    std::vector<Carried> population;
+    Tick lastEvaluated; // ticks 0 to this are evaluated
+    Tick shown; // the tick given to DisplayResults
+    std::string before;
+    std::string after;
+};
 
-    e.EvaluateTick(36);
-    e.calc.DisplayResults(36, text);
-    EXPECT_EQ(text,
-        "earlier line\r\n"
-        "t = 35 -- Passage -- 2 passed.  They are:  20,31, -- Last Birth time reset "
-        "to: 35\r\n"
-        "t = 36 -- \r\n");
+void PrintTo(const TraceCase& c, std::ostream* os)
+{
+    *os << c.name;
 }
 
-TEST(DisplayResults, ExNihiloAndNegativeDeaths)
+class DisplayResultsTest : public ::testing::TestWithParam<TraceCase>
 {
-    HandBuiltEngine e;
-    e.Set(4, -30, -7);
-    e.Set(1, 0, 90);
-    e.EvaluateTick(0);
-    std::string text;
-    e.calc.DisplayResults(0, text);
-    EXPECT_EQ(
-        text, "t = 0 -- Passage -- 1 passed.  They are:  -7, -- Last Birth time reset to: 0\r\n");
+};
 
-    HandBuiltEngine f;
-    f.Set(1, 3, 90);
-    f.RunTicks(0, 3);
-    text.clear();
-    f.calc.DisplayResults(3, text);
-    EXPECT_EQ(
-        text, "t = 3 -- Passage -- 0 passed.  They are:   -- Last Birth time reset to: 3\r\n");
+TEST_P(DisplayResultsTest, AppendsTheLineOfTheLastEvaluation)
+{
+    const TraceCase& c = GetParam();
+    HandBuiltEngine e;
+    for (const Carried& p : c.population)
+        e.Set(p.index, p.birth, p.death);
+    e.RunTicks(0, c.lastEvaluated);
+    std::string text = c.before;
+    e.calc.DisplayResults(c.shown, text);
+    EXPECT_EQ(text, c.after);
 }
+
+const std::vector<Carried> PassageOfTwoAt35 = {{0, 10, 20}, {1, 12, 31}, {2, 35, 90}};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DisplayResultsTest,
+    ::testing::Values(
+        TraceCase {"PassageAppendedToEarlierText", PassageOfTwoAt35, 35, 35, "earlier line\r\n",
+            "earlier line\r\n"
+            "t = 35 -- Passage -- 2 passed.  They are:  20,31, -- Last Birth time "
+            "reset to: 35\r\n"},
+        TraceCase {"NoEvent", PassageOfTwoAt35, 36, 36, "earlier line\r\n",
+            "earlier line\r\nt = 36 -- \r\n"},
+        TraceCase {"NegativeDeath", {{4, -30, -7}, {1, 0, 90}}, 0, 0, "",
+            "t = 0 -- Passage -- 1 passed.  They are:  -7, -- Last Birth time reset to: 0\r\n"},
+        TraceCase {"ExNihilo", {{1, 3, 90}}, 3, 3, "",
+            "t = 3 -- Passage -- 0 passed.  They are:   -- Last Birth time reset to: 3\r\n"},
+        // Given another tick, the line still shows the last CalcPassage.
+        TraceCase {"LaterTickShowsTheLastEvaluation", PassageOfTwoAt35, 35, 40, "",
+            "t = 40 -- Passage -- 2 passed.  They are:  20,31, -- Last Birth time reset to: "
+            "35\r\n"}),
+    [](const ::testing::TestParamInfo<TraceCase>& info) { return info.param.name; });
 
 } // namespace

@@ -1,10 +1,15 @@
 // Whole seeded runs: the model's invariants after every operation, the same
-// seed giving the same run, and fingerprints of fixed runs that pin down
-// every member after every operation.
+// seed giving the same run in any thread and process, and fingerprints of
+// fixed runs that pin down every member after every operation.
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "EngineRun.h"
@@ -160,18 +165,47 @@ RunPrint Fingerprint(std::uint64_t seed, int generations)
     return {h.Value(), run.Statistics(), c.Birth, c.Death};
 }
 
-TEST(SeededRuns, SameSeedSameRun)
+std::string FingerprintLine(const RunPrint& p)
 {
-    const RunPrint a = Fingerprint(4242, 150);
-    const RunPrint b = Fingerprint(4242, 150);
-    EXPECT_EQ(a.hash, b.hash);
-    EXPECT_EQ(a.birth, b.birth);
-    EXPECT_EQ(a.death, b.death);
-    StateHash sa, sb;
-    HashStatistics(sa, a.stats);
-    HashStatistics(sb, b.stats);
-    EXPECT_EQ(sa.Value(), sb.Value());
-    EXPECT_NE(Fingerprint(4243, 150).hash, a.hash);
+    char line[64];
+    std::snprintf(
+        line, sizeof line, "fingerprint %016llx", static_cast<unsigned long long>(p.hash));
+    return line;
+}
+
+// A seeded run depends on its seed alone: not on the threads running other
+// runs beside it, each on its engine of its own, nor on the process it runs
+// in (a freshly started copy of this program, with its own memory layout).
+TEST(SeededRuns, SameSeedSameRunInEveryThreadAndProcess)
+{
+    const RunPrint alone = Fingerprint(4242, 150);
+    const RunPrint other = Fingerprint(4243, 150);
+    EXPECT_NE(other.hash, alone.hash);
+
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::fprintf(stderr, "%s\n", FingerprintLine(Fingerprint(4242, 150)).c_str());
+            std::fflush(stderr);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), FingerprintLine(alone));
+
+    constexpr int Threads = 4;
+    std::array<RunPrint, Threads> prints {};
+    std::vector<std::thread> workers;
+    for (int k = 0; k < Threads; ++k)
+        workers.emplace_back(
+            [&prints, k] { prints[k] = Fingerprint(k % 2 == 0 ? 4242 : 4243, 150); });
+    for (std::thread& w : workers)
+        w.join();
+    for (int k = 0; k < Threads; ++k) {
+        SCOPED_TRACE(k);
+        const RunPrint& expected = k % 2 == 0 ? alone : other;
+        EXPECT_EQ(prints[k].hash, expected.hash);
+        EXPECT_EQ(prints[k].birth, expected.birth);
+        EXPECT_EQ(prints[k].death, expected.death);
+    }
 }
 
 // Pinned results of fixed runs. Any change in what an operation leaves in the
