@@ -162,6 +162,7 @@ void RunControlsTest::stateTable()
             QCOMPARE(form.RunLoopDepth(), 0);
         }
         QCOMPARE(f.help.Count(HELP_CONTEXT), tested == Move::Help ? 1 : 0);
+        QCOMPARE(f.help.OtherThanTopic10(), QString());
         return;
     }
 
@@ -233,6 +234,7 @@ void RunControlsTest::stateTable()
     QCOMPARE(f.endCalls, 1);
     QCOMPARE(form.RunLoopDepth(), 0);
     QCOMPARE(f.help.Count(HELP_CONTEXT), helpClicks);
+    QCOMPARE(f.help.OtherThanTopic10(), QString());
     for (const QString& text : script.warningTexts)
         QCOMPARE(text, WarningText);
     Q_UNUSED(state);

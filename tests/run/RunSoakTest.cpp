@@ -157,6 +157,7 @@ void RunSoakTest::randomClicksFollowTheStateTable()
     QVERIFY2(script.failures.isEmpty(), qPrintable(script.failures.join('\n')));
     QCOMPARE(f.endCalls, 1);
     QCOMPARE(f.help.Count(HELP_CONTEXT), helpClicks);
+    QCOMPARE(f.help.OtherThanTopic10(), QString());
     QVERIFY(clicks > Clicks);
     qInfo("%d clicks, %d run starts, %d warnings, %d generations, %zu states", clicks, runStarts,
         warnings, generations, visited.size());

@@ -53,18 +53,37 @@ class RecordingHelp final : public HelpEngine
 public:
     struct Call
     {
+        std::int32_t owner;
+        QString helpFile;
         std::uint32_t command;
         std::uintptr_t data;
     };
-    bool WinHelp(std::int32_t, const QString&, std::uint32_t command, std::uintptr_t data) override
+    bool WinHelp(std::int32_t owner, const QString& helpFile, std::uint32_t command,
+        std::uintptr_t data) override
     {
-        calls.push_back({command, data});
+        calls.push_back({owner, helpFile, command, data});
         return true;
     }
     int Count(std::uint32_t command) const
     {
         return static_cast<int>(std::count_if(
             calls.begin(), calls.end(), [&](const Call& c) { return c.command == command; }));
+    }
+    // Every help request so far opened topic 10 of the window's help file,
+    // for the window; empty when so, else what the first other one asked.
+    QString OtherThanTopic10() const
+    {
+        for (const Call& c : calls) {
+            if (c.command != HELP_CONTEXT)
+                continue;
+            if (c.data != 10 || c.owner != ContextIDs::OwnerWindow()
+                || c.helpFile != ContextIDs::HelpFile() || c.helpFile.isEmpty())
+                return QStringLiteral("topic %1 of \"%2\" for window %3")
+                    .arg(c.data)
+                    .arg(c.helpFile)
+                    .arg(c.owner);
+        }
+        return {};
     }
     std::vector<Call> calls;
 };
