@@ -71,11 +71,12 @@ TEST(UpdateTimeline, WhiteDotPerLivingTimelineInIndexOrder)
     e.Set(17, -30, 150);
     e.Set(8, 101, 300); // unborn at 100
     e.Set(9, 10, 100); // dead at 100
+    e.Set(0, 100, 101); // born at 100, the first row
     e.RunTicks(0, 99);
     e.surface.calls.clear();
     RunAndDraw(e, 100);
-    const std::vector<SurfaceCall> expected
-        = {Mark(100, LiveMark), Dot(100, 2, White), Dot(100, 17, White), Dot(100, 49, White)};
+    const std::vector<SurfaceCall> expected = {Mark(100, LiveMark), Dot(100, 0, White),
+        Dot(100, 2, White), Dot(100, 17, White), Dot(100, 49, White)};
     EXPECT_EQ(e.surface.calls, expected);
 }
 

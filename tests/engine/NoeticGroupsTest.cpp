@@ -87,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateNoeticGroupsTest,
             // 11 and 12 are not involved in the event at all
             {{3, A}, {11, A}, {12, A}}, {3}, 0, {{0, 0}, {3, 0}, {11, 0}, {12, 0}}, A},
         MergeCase {"GroupedAndUngroupedPassing", {{3, A}, {11, A}}, {3, 7}, 49,
-            {{3, 0}, {7, 0}, {11, 0}, {49, 0}}, White}),
+            {{3, 0}, {7, 0}, {11, 0}, {49, 0}}, White},
+        MergeCase {"FirstSlotPassingBringsItsGroup", {{0, A}, {11, A}, {2, B}}, {0}, 9,
+            {{0, 0}, {9, 0}, {11, 0}, {2, B}}, A}),
     [](const ::testing::TestParamInfo<MergeCase>& info) { return info.param.name; });
 
 TEST(NoeticGroups, ExNihiloEventChangesNoGroup)
