@@ -156,9 +156,8 @@ TEST_F(Program, ChartEqualsTheWindowsChartPixelForPixel)
         ASSERT_EQ(written.size(), QSize(ChartRaster::Width, ChartRaster::Height));
         EXPECT_EQ(written, WindowChart(21, 7, groups, false)) << "groups " << groups;
         const QImage painted = WindowChart(21, 7, groups, true);
-        if (painted.size() == written.size()) {
-            EXPECT_EQ(written, painted) << "groups " << groups;
-        }
+        ASSERT_EQ(painted.size(), written.size());
+        EXPECT_EQ(written, painted) << "groups " << groups;
         // Something was drawn: passage lines and dots.
         EXPECT_NE(written, WindowChart(21, 6, groups, false));
     }
