@@ -4,7 +4,7 @@
 
 #include "Batch.h"
 #include "EngineRun.h"
-#include "FastGeneration.h"
+#include "FastRun.h"
 
 namespace {
 
@@ -27,13 +27,15 @@ void BM_EngineGeneration(benchmark::State& state)
 }
 BENCHMARK(BM_EngineGeneration);
 
-// The fast path: the same generations, set-up included.
+// The fast model: the same generations, set-up included.
 void BM_FastGeneration(benchmark::State& state)
 {
-    FastRun run(1);
+    const ModelSizes sizes;
+    FastRun run(sizes, 1);
+    FastWorkspace workspace(sizes);
     for (auto _ : state) {
-        run.SetUp();
-        benchmark::DoNotOptimize(run.Evaluate());
+        run.SetUpGeneration(workspace);
+        benchmark::DoNotOptimize(run.EvaluateGeneration(workspace));
     }
     GenerationsPerSecond(state);
 }

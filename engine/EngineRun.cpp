@@ -16,6 +16,13 @@ std::int64_t EngineRun::SetUpGeneration()
     return ::SetUpGeneration(calc_, random_, stats_.vGotCarryOver, unique_, tryCount_);
 }
 
+void EngineRun::BeginGeneration(const PerTimeline<Tick>& birth, const PerTimeline<Tick>& death)
+{
+    calc_.Birth = birth;
+    calc_.Death = death;
+    calc_.DefineColors();
+}
+
 void EngineRun::EvaluateTick(Tick t)
 {
     calc_.SeparateLandDarrays(t);

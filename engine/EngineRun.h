@@ -17,6 +17,9 @@ public:
 
     // Builds the next generation's population; returns the attempts it took.
     std::int64_t SetUpGeneration();
+    // Starts a generation on a population built elsewhere, as a successful
+    // set-up leaves it: the times in place and the groups reset.
+    void BeginGeneration(const PerTimeline<Tick>& birth, const PerTimeline<Tick>& death);
     // Classifies and evaluates tick t of the current generation.
     void EvaluateTick(Tick t);
     // Set-up and all 600 ticks.

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <random>
 
+#include "Rules.h"
+
 // Uniform draws in [0, 1) for building populations. The engine is handed one
 // of these so that runs can be reproduced (seeded) or fresh (clock-seeded).
 class RandomSource
@@ -12,12 +14,6 @@ public:
     virtual double Next() = 0;
     virtual void Reseed() = 0;
 };
-
-// Maps a 64-bit engine output to [0, 1) using its top 53 bits.
-inline double UnitInterval(std::uint64_t bits)
-{
-    return static_cast<double>(bits >> 11) * 0x1.0p-53;
-}
 
 // The program's generator: reseeded from the high-resolution clock.
 class ClockSeededRandom final : public RandomSource

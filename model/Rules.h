@@ -29,6 +29,12 @@ constexpr void AddSaturating(std::int32_t& counter, std::int32_t amount)
     counter = counter > largest - amount ? largest : counter + amount;
 }
 
+// A uniform draw in [0, 1) from 64 random bits: their top 53 bits.
+constexpr double UnitInterval(std::uint64_t bits)
+{
+    return static_cast<double>(bits >> 11) * 0x1.0p-53;
+}
+
 // A quotient of two counters, divided in double precision and stored in
 // single precision.
 constexpr float Quotient(std::int32_t numerator, std::int32_t denominator)

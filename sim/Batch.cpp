@@ -8,24 +8,25 @@
 #include <thread>
 
 #include "Convergence.h"
-#include "FastGeneration.h"
+#include "FastRun.h"
 #include "Trace.h"
 
 namespace {
 
-// Calls `work(k)` for k = 0 .. count - 1 on up to `threads` threads, each
-// taking the next k not yet taken. The first exception a worker throws is
-// thrown again here, once all have stopped.
+// Calls `work(k, worker)` for k = 0 .. count - 1 on up to `threads` threads,
+// each taking the next k not yet taken; `worker` (0 .. threads - 1) tells
+// the threads apart. The first exception a worker throws is thrown again
+// here, once all have stopped.
 void ParallelFor(
-    std::uint64_t count, unsigned threads, const std::function<void(std::uint64_t)>& work)
+    std::uint64_t count, unsigned threads, const std::function<void(std::uint64_t, unsigned)>& work)
 {
     std::atomic<std::uint64_t> next {0};
     std::exception_ptr failure;
     std::mutex failureMutex;
-    const auto worker = [&] {
+    const auto worker = [&](unsigned id) {
         try {
             for (std::uint64_t k = next++; k < count; k = next++)
-                work(k);
+                work(k, id);
         } catch (...) {
             const std::lock_guard lock(failureMutex);
             if (!failure)
@@ -35,11 +36,11 @@ void ParallelFor(
     };
     const auto used = static_cast<unsigned>(std::min<std::uint64_t>(threads, count));
     if (used <= 1) {
-        worker();
+        worker(0);
     } else {
         std::vector<std::jthread> workers;
         for (unsigned k = 0; k < used; ++k)
-            workers.emplace_back(worker);
+            workers.emplace_back(worker, k);
     }
     if (failure)
         std::rethrow_exception(failure);
@@ -51,7 +52,7 @@ class RunInProgress
 public:
     RunInProgress(const BatchSettings& settings, std::uint64_t run)
         : settings_(settings),
-          fast_(settings.seed + run),
+          fast_(settings.sizes, settings.seed + run),
           trace_(run == 0 ? settings.trace : nullptr)
     {
         result_.seed = settings.seed + run;
@@ -59,13 +60,14 @@ public:
 
     // Up to `count` more generations, fewer when the batch is asked to stop;
     // `after(generation, statistics)` follows each one.
-    template <typename After> void Advance(std::int64_t count, After&& after)
+    template <typename After>
+    void Advance(std::int64_t count, FastWorkspace& workspace, After&& after)
     {
         const auto last = static_cast<std::int64_t>(settings_.generations);
         for (std::int64_t n = 0; n < count && result_.generations < last; ++n) {
             if (Stopping())
                 return;
-            RunGeneration();
+            RunGeneration(workspace);
             after(result_.generations, fast_.Statistics());
         }
     }
@@ -101,19 +103,16 @@ private:
             || (trace_ != nullptr && trace_->Failed());
     }
 
-    void RunGeneration()
+    void RunGeneration(FastWorkspace& workspace)
     {
         const std::int64_t g = result_.generations + 1;
-        const std::int64_t attempts = fast_.SetUp();
+        const std::int64_t attempts = fast_.SetUpGeneration(workspace);
         result_.attempts += attempts;
-        if (trace_ != nullptr) {
-            trace_->BeginGeneration(g, attempts, fast_.State());
-            GenerationDetail detail;
-            result_.events += fast_.Evaluate(&detail);
-            trace_->EndGeneration(detail);
-        } else {
-            result_.events += fast_.Evaluate();
-        }
+        if (trace_ != nullptr)
+            trace_->BeginGeneration(g, attempts, fast_.Current());
+        result_.events += fast_.EvaluateGeneration(workspace, trace_).events;
+        if (trace_ != nullptr)
+            trace_->EndGeneration(fast_.Current());
         result_.generations = g;
         const RunStatistics& s = fast_.Statistics();
         if (result_.saturatedAt == 0 && AnyCounterSaturated(s))
@@ -141,12 +140,23 @@ private:
     std::int64_t unreported_ = 0;
 };
 
+// A workspace for each thread.
+std::vector<FastWorkspace> Workspaces(const BatchSettings& settings)
+{
+    const auto threads
+        = std::max<std::uint64_t>(1, std::min<std::uint64_t>(settings.threads, settings.runs));
+    std::vector<FastWorkspace> workspaces(threads, FastWorkspace(settings.sizes));
+    return workspaces;
+}
+
 std::vector<RunResult> RunIndependently(const BatchSettings& settings)
 {
     std::vector<RunResult> results(settings.runs);
-    ParallelFor(settings.runs, settings.threads, [&](std::uint64_t run) {
+    std::vector<FastWorkspace> workspaces = Workspaces(settings);
+    ParallelFor(settings.runs, settings.threads, [&](std::uint64_t run, unsigned worker) {
         RunInProgress state(settings, run);
-        state.Advance(static_cast<std::int64_t>(settings.generations), [](auto, const auto&) {});
+        state.Advance(static_cast<std::int64_t>(settings.generations), workspaces[worker],
+            [](auto, const auto&) {});
         results[run] = state.Finish();
         if (settings.convergence != nullptr)
             settings.convergence->Add(run, state.TakeSamples());
@@ -167,12 +177,13 @@ std::vector<RunResult> RunTogether(const BatchSettings& settings)
     const auto block = static_cast<std::int64_t>(
         std::clamp<std::uint64_t>(RowsPerBlock / settings.runs, 1, 1024));
     std::vector<std::vector<RunStatistics>> rows(settings.runs);
+    std::vector<FastWorkspace> workspaces = Workspaces(settings);
     bool sinkFailed = false;
     for (std::int64_t first = 1; !sinkFailed && !states[0]->Done(); first += block) {
-        ParallelFor(settings.runs, settings.threads, [&](std::uint64_t run) {
+        ParallelFor(settings.runs, settings.threads, [&](std::uint64_t run, unsigned worker) {
             rows[run].clear();
-            states[run]->Advance(
-                block, [&](std::int64_t, const RunStatistics& s) { rows[run].push_back(s); });
+            states[run]->Advance(block, workspaces[worker],
+                [&](std::int64_t, const RunStatistics& s) { rows[run].push_back(s); });
         });
         for (std::int64_t g = first; !sinkFailed && g < first + block; ++g) {
             const auto k = static_cast<std::size_t>(g - first);

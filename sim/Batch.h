@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ModelSizes.h"
 #include "RunStatistics.h"
 
 class Convergence;
@@ -34,6 +35,7 @@ public:
 
 struct BatchSettings
 {
+    ModelSizes sizes;
     std::uint64_t generations = 0;
     std::uint64_t runs = 1;
     std::uint64_t seed = 0;

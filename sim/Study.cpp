@@ -162,7 +162,7 @@ int RunStudy(const Options& o, const std::string& command)
     report->Begin(context);
     std::unique_ptr<TraceWriter> trace;
     if (outputs.count("--trace") != 0)
-        trace = std::make_unique<TraceWriter>(outputs["--trace"]->Stream());
+        trace = std::make_unique<TraceWriter>(outputs["--trace"]->Stream(), NumTimelines);
     Convergence convergence(RunsDrawnInPlot);
     std::atomic<std::int64_t> progress {0};
     BatchSettings settings;

@@ -3,6 +3,8 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "TickText.h"
+
 std::string StatisticsLine(const RunStatistics& s)
 {
     std::string line;
@@ -25,18 +27,29 @@ void TraceWriter::BeginGeneration(
     std::snprintf(line, sizeof line, "generation %" PRId64 " attempts %" PRId64 "\npopulation\n",
         generation, attempts);
     out_.Write(line);
-    for (int i = 0; i < NumTimelines; ++i) {
-        std::snprintf(line, sizeof line, "%d %d\n", p.Birth[i], p.Death[i]);
+    for (std::size_t i = 0; i < p.birth.size(); ++i) {
+        std::snprintf(line, sizeof line, "%d %d\n", p.birth[i], p.death[i]);
         out_.Write(line);
     }
+    groups_.Reset();
 }
 
-void TraceWriter::EndGeneration(const GenerationDetail& detail)
+void TraceWriter::OnEvent(const GenerationEvent& event, const Population& population)
 {
-    out_.Write(detail.eventLines);
+    passingDeaths_.clear();
+    for (const int slot : event.passing)
+        passingDeaths_.push_back(population.death[static_cast<std::size_t>(slot)]);
+    if (!event.passing.empty())
+        groups_.Join(event.newborn, event.passing);
+    const auto passed = static_cast<std::int32_t>(event.passing.size());
+    out_.Write(TickText(event.tick, true, passed, passingDeaths_, event.tick) + "\n");
+}
+
+void TraceWriter::EndGeneration(const Population& p)
+{
     out_.Write("groups\n");
-    for (const Colour c : detail.groupColor)
-        out_.Write(std::to_string(c) + "\n");
+    for (std::size_t i = 0; i < p.birth.size(); ++i)
+        out_.Write(std::to_string(groups_.ColourOf(static_cast<int>(i))) + "\n");
 }
 
 void TraceWriter::Finish(const RunStatistics& stats)

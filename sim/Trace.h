@@ -4,29 +4,34 @@
 #include <string>
 
 #include "CheckedOutput.h"
-#include "FastGeneration.h"
+#include "FastRun.h"
+#include "NoeticGroups.h"
 
-// Writes the trace of one run:
+// Writes the trace of one run, at the reference sizes:
 //   generation G attempts A
 //   population
 //   b d            (50 lines, slot order)
-//   <DisplayResults line of every event, without CR LF>
+//   <the trace text of every event tick>
 //   groups
-//   c              (50 lines: GroupColor at tick 599)
+//   c              (50 lines: the group colours at the last tick)
 // and after the last generation one line
 //   stats n1 n2 ...   (the twelve statistics in CalcPassage's order)
-class TraceWriter
+// It follows the events of each generation as the fast model evaluates them.
+class TraceWriter final : public EventObserver
 {
 public:
-    explicit TraceWriter(CheckedOutput& out) : out_(out) { }
+    TraceWriter(CheckedOutput& out, int timelines) : out_(out), groups_(timelines) { }
 
     void BeginGeneration(std::int64_t generation, std::int64_t attempts, const Population& p);
-    void EndGeneration(const GenerationDetail& detail);
+    void OnEvent(const GenerationEvent& event, const Population& population) override;
+    void EndGeneration(const Population& p);
     void Finish(const RunStatistics& stats);
     bool Failed() const { return out_.Failed(); }
 
 private:
     CheckedOutput& out_;
+    NoeticGroups groups_;
+    std::vector<Tick> passingDeaths_;
 };
 
 // The twelve statistics in CalcPassage's parameter order, space-separated:

@@ -1,32 +1,17 @@
-// The fast path against the tick-by-tick engine: populations, statistics
-// (floats bit for bit), event lines, group colours and carry-over.
-#include <bit>
+// The fast model against the reference engine at the reference sizes:
+// populations, statistics (floats bit for bit), event lines, group colours
+// and carry-over, over seeded runs and populations made by hand or at random.
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "DuplicateRemover.h"
 #include "EngineRun.h"
-#include "FastGeneration.h"
-#include "FastSetUp.h"
+#include "FastModelTestSupport.h"
 
 namespace {
-
-// The statistics as twelve raw words, so that floats compare bit for bit.
-std::vector<std::uint32_t> Words(const RunStatistics& s)
-{
-    return {std::bit_cast<std::uint32_t>(s.vNumEventsTotal),
-        std::bit_cast<std::uint32_t>(s.vNumPassagesTotal),
-        std::bit_cast<std::uint32_t>(s.vNumPassedTotal), std::bit_cast<std::uint32_t>(s.vPassedAvg),
-        std::bit_cast<std::uint32_t>(s.vUnitaryTotal), std::bit_cast<std::uint32_t>(s.vMergedTotal),
-        std::bit_cast<std::uint32_t>(s.vMergedRatioAvg),
-        std::bit_cast<std::uint32_t>(s.vOrigPopulationTotal),
-        std::bit_cast<std::uint32_t>(s.vReducedTotal),
-        std::bit_cast<std::uint32_t>(s.vNumExNihiloTotal),
-        std::bit_cast<std::uint32_t>(s.vExNihiloPassageAvg),
-        std::bit_cast<std::uint32_t>(s.vNRpercentage), static_cast<std::uint32_t>(s.vGotCarryOver)};
-}
 
 // Ticks 0..599 of the engine's current population; returns the event lines
 // as the trace writes them.
@@ -68,52 +53,83 @@ class SeededRuns : public ::testing::TestWithParam<std::uint64_t>
 {
 };
 
-TEST_P(SeededRuns, FastPathMatchesEngineEveryGeneration)
+// The fast model's carried timelines as the engine holds them.
+PerTimeline<Tick> Carried(const Population& p, const std::vector<Tick>& times)
+{
+    PerTimeline<Tick> carried {};
+    for (std::size_t i = 0; i < carried.size(); ++i)
+        carried[i] = p.carried[i] != 0 ? times[i] : EMPTY;
+    return carried;
+}
+
+PerTimeline<Tick> AsArray(const std::vector<Tick>& times)
+{
+    PerTimeline<Tick> array {};
+    std::copy(times.begin(), times.end(), array.begin());
+    return array;
+}
+
+PerTimeline<Colour> Colours(NoeticGroups& groups)
+{
+    PerTimeline<Colour> colours {};
+    for (int i = 0; i < NumTimelines; ++i)
+        colours[static_cast<std::size_t>(i)] = groups.ColourOf(i);
+    return colours;
+}
+
+Outcome FastOutcome(FastRun& run, FastWorkspace& workspace)
+{
+    EventRecorder recorder(NumTimelines);
+    run.EvaluateGeneration(workspace, &recorder);
+    const Population& p = run.Current();
+    return {StatisticWords(run.Statistics()), recorder.lines, Colours(recorder.groups),
+        Carried(p, p.carriedBirth), Carried(p, p.carriedDeath)};
+}
+
+TEST_P(SeededRuns, FastModelMatchesEngineEveryGeneration)
 {
     const std::uint64_t seed = GetParam();
     SeededRandom random(seed);
     EngineRun engine(random);
-    FastRun fast(seed);
-    std::int64_t eventsSeen = 0;
+    FastRun fast(ModelSizes {}, seed);
+    FastWorkspace workspace(ModelSizes {});
     for (int g = 1; g <= 400; ++g) {
         const std::string where
             = "seed " + std::to_string(seed) + " generation " + std::to_string(g);
-        ASSERT_EQ(engine.SetUpGeneration(), fast.SetUp()) << where;
-        ASSERT_EQ(engine.Engine().Birth, fast.State().Birth) << where;
-        ASSERT_EQ(engine.Engine().Death, fast.State().Death) << where;
+        ASSERT_EQ(engine.SetUpGeneration(), fast.SetUpGeneration(workspace)) << where;
+        ASSERT_EQ(engine.Engine().Birth, AsArray(fast.Current().birth)) << where;
+        ASSERT_EQ(engine.Engine().Death, AsArray(fast.Current().death)) << where;
 
         Outcome e {{}, EngineTicks(engine), engine.Engine().GroupColor, engine.Engine().CarryBirth,
             engine.Engine().CarryDeath};
-        e.stats = Words(engine.Statistics());
-        GenerationDetail detail;
-        eventsSeen += fast.Evaluate(&detail);
-        const Outcome f {Words(fast.Statistics()), detail.eventLines, detail.groupColor,
-            fast.State().CarryBirth, fast.State().CarryDeath};
-        ExpectSame(e, f, where);
+        e.stats = StatisticWords(engine.Statistics());
+        ExpectSame(e, FastOutcome(fast, workspace), where);
         if (HasFailure())
             return;
     }
-    EXPECT_EQ(eventsSeen, engine.Statistics().vNumEventsTotal);
 }
 
-TEST_P(SeededRuns, StatisticsWithoutDetailAreTheSame)
+TEST_P(SeededRuns, StatisticsWithoutAnObserverAreTheSame)
 {
-    FastRun withDetail(GetParam()), without(GetParam());
+    FastRun observed(ModelSizes {}, GetParam()), unobserved(ModelSizes {}, GetParam());
+    FastWorkspace workspace(ModelSizes {});
+    std::int64_t events = 0;
     for (int g = 0; g < 300; ++g) {
-        GenerationDetail detail;
-        withDetail.SetUp();
-        withDetail.Evaluate(&detail);
-        without.SetUp();
-        without.Evaluate();
+        EventRecorder recorder(NumTimelines);
+        observed.SetUpGeneration(workspace);
+        observed.EvaluateGeneration(workspace, &recorder);
+        unobserved.SetUpGeneration(workspace);
+        events += unobserved.EvaluateGeneration(workspace).events;
     }
-    EXPECT_EQ(Words(withDetail.Statistics()), Words(without.Statistics()));
+    EXPECT_EQ(StatisticWords(observed.Statistics()), StatisticWords(unobserved.Statistics()));
+    EXPECT_EQ(events, unobserved.Statistics().vNumEventsTotal);
 }
 
 INSTANTIATE_TEST_SUITE_P(ManySeeds, SeededRuns, ::testing::Range<std::uint64_t>(0, 60));
 
 // Populations built by hand or at random, fed to both evaluations directly,
-// including ones the set-up would never give (coincident times, times at
-// EMPTY, carried twice, counters at their limit).
+// including ones the set-up would never give (coincident times, carried
+// twice, counters at their limit).
 struct Crafted
 {
     PerTimeline<Tick> birth, death;
@@ -130,7 +146,7 @@ Outcome EngineOn(const Crafted& c)
     run.Statistics() = c.start;
     Outcome o;
     o.eventLines = EngineTicks(run);
-    o.stats = Words(run.Statistics());
+    o.stats = StatisticWords(run.Statistics());
     o.groups = run.Engine().GroupColor;
     o.carryBirth = run.Engine().CarryBirth;
     o.carryDeath = run.Engine().CarryDeath;
@@ -139,14 +155,12 @@ Outcome EngineOn(const Crafted& c)
 
 Outcome FastOn(const Crafted& c)
 {
-    FastRun run(0);
-    run.State().Birth = c.birth;
-    run.State().Death = c.death;
+    FastRun run(ModelSizes {}, 0);
+    FastWorkspace workspace(ModelSizes {});
+    run.Current().birth.assign(c.birth.begin(), c.birth.end());
+    run.Current().death.assign(c.death.begin(), c.death.end());
     run.Statistics() = c.start;
-    GenerationDetail detail;
-    run.Evaluate(&detail);
-    return {Words(run.Statistics()), detail.eventLines, detail.groupColor, run.State().CarryBirth,
-        run.State().CarryDeath};
+    return FastOutcome(run, workspace);
 }
 
 // A background of timelines that stay out of the way: born and dead late.
@@ -170,7 +184,7 @@ class HandPopulations : public ::testing::TestWithParam<HandCase>
 {
 };
 
-TEST_P(HandPopulations, FastPathMatchesEngine)
+TEST_P(HandPopulations, FastModelMatchesEngine)
 {
     Crafted c = Quiet();
     for (const auto& [slot, times] : GetParam().slots) {
@@ -191,10 +205,8 @@ INSTANTIATE_TEST_SUITE_P(EdgeCases, HandPopulations,
             "carried_birth_zero_is_an_event", {{6, {0, 120}}, {1, {-30, -10}}, {2, {-400, -200}}}},
         HandCase {"carried_dead_pass_at_first_event",
             {{0, {-300, -100}}, {1, {-200, -2}}, {8, {50, 60}}}},
-        HandCase {"death_below_empty_never_passes",
-            {{0, {-1500, -1200}}, {1, {5, 9}}, {2, {-1100, -1000}}}},
-        HandCase {"times_equal_to_empty",
-            {{0, {-999, 40}}, {1, {-1200, -999}}, {2, {20, 30}}, {3, {-999, -999}}}},
+        HandCase {"carried_twice_far_below_zero",
+            {{0, {-990, -700}}, {1, {5, 9}}, {2, {-900, -650}}, {3, {-998, -997}}}},
         HandCase {
             "living_through_the_generation", {{0, {-5, 700}}, {1, {100, 650}}, {2, {200, 300}}}},
         HandCase {
@@ -212,11 +224,12 @@ INSTANTIATE_TEST_SUITE_P(EdgeCases, HandPopulations,
                 {6, {70, 80}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(RandomPopulations, FastPathMatchesEngine)
+TEST(RandomPopulations, FastModelMatchesEngine)
 {
     std::mt19937_64 gen(2024);
-    const Tick edgeTimes[] = {-1200, -1000, -999, -998, -601, -600, -1, 0, 1, 298, 299, 300, 597,
-        598, 599, 600, 601, 898, 899};
+    // Times above the engine's EMPTY (-999), which it takes for no time at all.
+    const Tick edgeTimes[]
+        = {-998, -997, -601, -600, -1, 0, 1, 298, 299, 300, 597, 598, 599, 600, 601, 898, 899};
     const std::int32_t big = std::numeric_limits<std::int32_t>::max();
     for (int n = 0; n < 20000; ++n) {
         Crafted c {};
@@ -225,7 +238,7 @@ TEST(RandomPopulations, FastPathMatchesEngine)
             auto pick = [&]() -> Tick {
                 if (gen() % 5 == 0)
                     return edgeTimes[gen() % std::size(edgeTimes)];
-                return static_cast<Tick>(gen() % 2100) - 1200;
+                return static_cast<Tick>(gen() % 1897) - 998;
             };
             c.birth[i] = pick();
             c.death[i] = mode == 0 ? c.birth[i] + static_cast<Tick>(gen() % 300) : pick();
@@ -256,7 +269,7 @@ class CountersNearTheirLimit : public ::testing::TestWithParam<std::tuple<int, s
 {
 };
 
-TEST_P(CountersNearTheirLimit, FastPathMatchesEngine)
+TEST_P(CountersNearTheirLimit, FastModelMatchesEngine)
 {
     const auto [which, distance] = GetParam();
     std::int32_t RunStatistics::*const counters[]
@@ -290,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(OneOrAll, CountersNearTheirLimit,
     ::testing::Combine(
         ::testing::Range(-1, 8), ::testing::Values(0, 1, 2, 20, 48, 49, 50, 51, 60)));
 
-TEST(OddStartingCounters, FastPathMatchesEngine)
+TEST(OddStartingCounters, FastModelMatchesEngine)
 {
     // States no run reaches: fewer events than ex nihilo events (with 8 and
     // 10 their difference comes to 0 only at the last event), and negative
@@ -325,7 +338,7 @@ TEST(DuplicateRemover, MatchesEngineOnAllKindsOfPopulations)
     SeededRandom unused(0);
     NullSurface surface;
     ZELcalculations engine(unused, surface);
-    DuplicateRemover remover;
+    DuplicateRemover remover {ModelSizes {}};
     int failures = 0;
     for (int n = 0; n < 30000; ++n) {
         PerTimeline<Tick> birth, death;

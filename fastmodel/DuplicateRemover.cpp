@@ -1,0 +1,197 @@
+#include "DuplicateRemover.h"
+
+#include <algorithm>
+
+#include "Rules.h"
+
+DuplicateRemover::DuplicateRemover(const ModelSizes& sizes)
+    : highest_(sizes.HighestFreshTime()),
+      // Fresh times and the carried times of a generation or two before.
+      lowest_(-2 * sizes.ticksPerGeneration),
+      table_(static_cast<std::size_t>(highest_ - lowest_ + 1)),
+      nextBirth_(static_cast<std::size_t>(sizes.timelines)),
+      nextDeath_(static_cast<std::size_t>(sizes.timelines))
+{
+    pending_.Reset(sizes.timelines);
+}
+
+DuplicateRemover::Holders& DuplicateRemover::At(Tick time)
+{
+    if (time >= lowest_ && time <= highest_)
+        return table_[static_cast<std::size_t>(time - lowest_)];
+    return overflow_[time];
+}
+
+bool DuplicateRemover::TwoBirths(const Holders& h) const
+{
+    return h.births >= 0 && nextBirth_[static_cast<std::size_t>(h.births)] >= 0;
+}
+
+bool DuplicateRemover::TwoDeaths(const Holders& h) const
+{
+    return h.deaths >= 0 && nextDeath_[static_cast<std::size_t>(h.deaths)] >= 0;
+}
+
+bool DuplicateRemover::Shared(const Holders& h) const
+{
+    return TwoBirths(h) || TwoDeaths(h) || (h.births >= 0 && h.deaths >= 0);
+}
+
+bool DuplicateRemover::EnterBirth(int slot, Tick time)
+{
+    Holders& h = At(time);
+    const bool shared = h.births >= 0 || h.deaths >= 0;
+    nextBirth_[static_cast<std::size_t>(slot)] = h.births;
+    h.births = slot;
+    birth_[static_cast<std::size_t>(slot)] = time;
+    return shared;
+}
+
+bool DuplicateRemover::EnterDeath(int slot, Tick time)
+{
+    Holders& h = At(time);
+    const bool shared = h.births >= 0 || h.deaths >= 0;
+    nextDeath_[static_cast<std::size_t>(slot)] = h.deaths;
+    h.deaths = slot;
+    death_[static_cast<std::size_t>(slot)] = time;
+    return shared;
+}
+
+Tick DuplicateRemover::MoveBirths(Tick from, int keep)
+{
+    Holders& h = At(from);
+    moved_.clear();
+    for (std::int32_t s = h.births; s >= 0; s = nextBirth_[static_cast<std::size_t>(s)]) {
+        if (s != keep)
+            moved_.push_back(s);
+    }
+    h.births = keep;
+    nextBirth_[static_cast<std::size_t>(keep)] = -1;
+    const Tick to = Nudge(from, highest_);
+    for (const std::int32_t s : moved_)
+        EnterBirth(s, to);
+    Watch(to);
+    return to;
+}
+
+Tick DuplicateRemover::MoveDeaths(Tick from, int keep)
+{
+    Holders& h = At(from);
+    moved_.clear();
+    for (std::int32_t s = h.deaths; s >= 0; s = nextDeath_[static_cast<std::size_t>(s)]) {
+        if (s != keep)
+            moved_.push_back(s);
+    }
+    h.deaths = keep;
+    if (keep >= 0)
+        nextDeath_[static_cast<std::size_t>(keep)] = -1;
+    const Tick to = Nudge(from, highest_);
+    for (const std::int32_t s : moved_)
+        EnterDeath(s, to);
+    Watch(to);
+    return to;
+}
+
+void DuplicateRemover::Watch(Tick time)
+{
+    watched_.push_back(time);
+}
+
+bool DuplicateRemover::KeepShared()
+{
+    std::sort(watched_.begin(), watched_.end());
+    watched_.erase(std::unique(watched_.begin(), watched_.end()), watched_.end());
+    std::erase_if(watched_, [this](Tick time) { return !Shared(At(time)); });
+    return !watched_.empty();
+}
+
+void DuplicateRemover::MarkHolders(
+    std::int32_t head, const std::vector<std::int32_t>& next, int after)
+{
+    for (std::int32_t s = head; s >= 0; s = next[static_cast<std::size_t>(s)]) {
+        if (s > after)
+            pending_.Add(s);
+    }
+}
+
+void DuplicateRemover::RunSweep(Sweep sweep)
+{
+    // The outer slots whose time is shared as the sweep starts.
+    KeepShared();
+    for (const Tick time : watched_) {
+        const Holders& h = At(time);
+        // The births sweep visits shared births; the cross sweep, births that a death shares.
+        const bool births = sweep == Sweep::Births
+            ? TwoBirths(h)
+            : sweep == Sweep::Cross && h.births >= 0 && h.deaths >= 0;
+        if (births)
+            MarkHolders(h.births, nextBirth_, -1);
+        else if (sweep == Sweep::Deaths && TwoDeaths(h))
+            MarkHolders(h.deaths, nextDeath_, -1);
+    }
+    // Slot i holds its time: with a second holder the list goes on.
+    for (int i; (i = pending_.TakeLowest()) >= 0;) {
+        const auto slot = static_cast<std::size_t>(i);
+        if (sweep == Sweep::Births) {
+            if (!TwoBirths(At(birth_[slot])))
+                continue;
+            const Holders& to = At(MoveBirths(birth_[slot], i));
+            if (TwoBirths(to))
+                MarkHolders(to.births, nextBirth_, i);
+        } else if (sweep == Sweep::Deaths) {
+            if (!TwoDeaths(At(death_[slot])))
+                continue;
+            const Holders& to = At(MoveDeaths(death_[slot], i));
+            if (TwoDeaths(to))
+                MarkHolders(to.deaths, nextDeath_, i);
+        } else {
+            if (At(birth_[slot]).deaths < 0)
+                continue; // no death holds this birth's time
+            const Holders& to = At(MoveDeaths(birth_[slot], -1));
+            if (to.births >= 0)
+                MarkHolders(to.births, nextBirth_, i);
+        }
+    }
+    pending_.Clear();
+}
+
+bool DuplicateRemover::Remove(std::span<Tick> birth, std::span<Tick> death)
+{
+    birth_ = birth;
+    death_ = death;
+    for (std::size_t i = 0; i < birth.size(); ++i) {
+        if (EnterBirth(static_cast<int>(i), birth[i]))
+            Watch(birth[i]);
+    }
+    for (std::size_t i = 0; i < death.size(); ++i) {
+        if (EnterDeath(static_cast<int>(i), death[i]))
+            Watch(death[i]);
+    }
+
+    bool unique = false;
+    for (int pass = 0; pass < MostDuplicatePasses; ++pass) {
+        if (watched_.empty() || !KeepShared()) {
+            unique = true;
+            break;
+        }
+        RunSweep(Sweep::Births);
+        RunSweep(Sweep::Deaths);
+        RunSweep(Sweep::Cross);
+    }
+    Clear();
+    return unique;
+}
+
+// Every time still held is one of the final times; the others were emptied
+// as their slots moved on.
+void DuplicateRemover::Clear()
+{
+    for (const std::span<Tick> times : {birth_, death_}) {
+        for (const Tick time : times) {
+            if (time >= lowest_ && time <= highest_)
+                table_[static_cast<std::size_t>(time - lowest_)] = Holders {};
+        }
+    }
+    overflow_.clear();
+    watched_.clear();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "ModelSizes.h"
+#include "SlotSet.h"
+
+// RemoveDuplicates of the reference engine on a population of any size: the
+// same passes, the same nudges in the same order and the same result, at a
+// cost that follows the coincident times instead of every pair of slots.
+//
+// Each sweep of the reference takes, for i ascending, the time of slot i and
+// nudges at once every other slot that holds it (in the cross sweep, every
+// death equal to birth i); a slot whose time no other holds is passed over
+// without effect. So a table of which slots hold each time tells what an
+// inner loop moves, and only the outer slots whose time is shared need a
+// visit: those of the shared times when the sweep starts, and those that a
+// nudge makes share one later in the sweep.
+//
+// A pass changes something exactly when two times coincide as it starts (the
+// first comparison that meets them still sees them). Times that coincide
+// after a pass cannot both have stayed put, or the pass would have met them:
+// one of them is a time the pass moved a slot to. So the times to watch are
+// those found shared when the population is entered and those slots are
+// moved to; when none of them is shared any more, the reference's next pass
+// changes nothing and it ends with true.
+class DuplicateRemover
+{
+public:
+    explicit DuplicateRemover(const ModelSizes& sizes);
+    // False when 100 passes leave times coinciding; the arrays are then as
+    // the 100th pass left them.
+    bool Remove(std::span<Tick> birth, std::span<Tick> death);
+
+private:
+    // The slots that hold one time, as the heads of their lists.
+    struct Holders
+    {
+        std::int32_t births = -1;
+        std::int32_t deaths = -1;
+    };
+    enum class Sweep { Births, Deaths, Cross };
+
+    Holders& At(Tick time);
+    bool TwoBirths(const Holders& h) const;
+    bool TwoDeaths(const Holders& h) const;
+    bool Shared(const Holders& h) const;
+    // Enters a slot's time; true when another slot already holds it.
+    bool EnterBirth(int slot, Tick time);
+    bool EnterDeath(int slot, Tick time);
+    // Moves every birth (or death) at `from` but slot `keep` (-1: none) to
+    // the nudged time; returns that time.
+    Tick MoveBirths(Tick from, int keep);
+    Tick MoveDeaths(Tick from, int keep);
+    void Watch(Tick time);
+    // Drops the watched times that are no longer shared; false when none is.
+    bool KeepShared();
+    void MarkHolders(std::int32_t head, const std::vector<std::int32_t>& next, int after);
+    void RunSweep(Sweep sweep);
+    void Clear();
+
+    Tick highest_;
+    Tick lowest_; // the table holds lowest_ .. highest_; other times go to overflow_
+    std::vector<Holders> table_;
+    std::unordered_map<Tick, Holders> overflow_;
+    std::vector<std::int32_t> nextBirth_, nextDeath_;
+    std::vector<Tick> watched_;
+    SlotSet pending_;
+    std::vector<std::int32_t> moved_;
+    std::span<Tick> birth_, death_;
+};
