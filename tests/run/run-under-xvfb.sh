@@ -66,19 +66,23 @@ marks() {
     }'
 }
 # Checks the marks, prints the tick of the rightmost. A running chart is
-# empty for the few milliseconds between the clear after tick 599 and the
-# next tick: such a reading is taken again.
+# empty between the clear after tick 599 and the next tick, a moment that a
+# loaded machine can stretch: such a reading is taken again. A held chart is
+# empty when the hold falls on the first tick of a generation, before it is
+# drawn ("held", or a live chart).
 expect_marks() {
     local where=$1 kind=$2 m last live group
     m=$(marks)
-    if [ "$kind" != none ] && [ "$m" = "-1 0 0" ]; then
-        sleep 0.05
+    for _ in 1 2 3 4 5; do
+        [ "$kind" != none ] && [ "$kind" != held ] && [ "$m" = "-1 0 0" ] || break
+        sleep 0.1
         m=$(marks)
-    fi
+    done
     [ "$m" != broken ] || fail "$where: the progress marks have gaps or stray colours"
     read -r last live group <<<"$m"
     case $kind in
     none) [ "$last" -eq -1 ] || fail "$where: marks up to tick $last" ;;
+    held) [ "$group" -eq 0 ] || fail "$where: marks $m, not live ones" ;;
     live) [ "$last" -ge 0 ] && [ "$group" -eq 0 ] || fail "$where: marks $m, not live ones" ;;
     group) [ "$last" -ge 0 ] && [ "$live" -eq 0 ] || fail "$where: marks $m, not the group view's" ;;
     any) [ "$last" -ge 0 ] || fail "$where: no marks" ;;
@@ -157,7 +161,7 @@ expect_captions "continuous run" \
     "Restart Continuous Run" "Step" "Pause" "Noetic Groups" "running continuously"
 
 press pause
-expect_standing "paused" live
+expect_standing "paused" held
 expect_captions "paused" \
     "Restart Continuous Run" "Step" "Resume" "Noetic Groups" "paused"
 press pause
@@ -166,7 +170,7 @@ expect_captions "resumed" \
     "Restart Continuous Run" "Step" "Pause" "Noetic Groups" "running continuously"
 
 press step
-expect_standing "stepped to the next event" live
+expect_standing "stepped to the next event" held
 expect_captions "stepped to the next event" \
     "Restart Continuous Run" "Next Event" "Resume Continuous Run" "Noetic Groups" \
     "running stepped"
