@@ -15,11 +15,47 @@ DuplicateRemover::DuplicateRemover(const ModelSizes& sizes)
     pending_.Reset(sizes.timelines);
 }
 
-DuplicateRemover::Holders& DuplicateRemover::At(Tick time)
+// Times below the table: carried over more than twice, which no run meets
+// in practice.
+DuplicateRemover::Holders& DuplicateRemover::Overflow(Tick time)
 {
-    if (time >= lowest_ && time <= highest_)
-        return table_[static_cast<std::size_t>(time - lowest_)];
     return overflow_[time];
+}
+
+// The loops of Remove that every population goes through, without a branch
+// but where a time is already held. While the times are entered, an entry
+// with this call's stamp holds an entered time: such an entry is a shared
+// time. Births come first, so that no death is held yet when they enter.
+void DuplicateRemover::EnterAll()
+{
+    Holders* const table = table_.data();
+    const std::size_t size = table_.size();
+    const auto entry = [&](Tick time) -> Holders& {
+        const auto index = static_cast<std::size_t>(static_cast<std::uint32_t>(time - lowest_));
+        return index < size ? table[index] : Overflow(time);
+    };
+    const std::uint32_t stamp = stamp_;
+    const std::size_t slots = birth_.size();
+    const Tick* const birth = birth_.data();
+    const Tick* const death = death_.data();
+    std::int32_t* const nextBirth = nextBirth_.data();
+    std::int32_t* const nextDeath = nextDeath_.data();
+    for (std::size_t i = 0; i < slots; ++i) {
+        Holders& h = entry(birth[i]);
+        const bool shared = h.stamp == stamp;
+        nextBirth[i] = shared ? h.births : -1;
+        h = Holders {static_cast<std::int32_t>(i), -1, stamp};
+        if (shared)
+            Watch(birth[i]);
+    }
+    for (std::size_t i = 0; i < slots; ++i) {
+        Holders& h = entry(death[i]);
+        const bool shared = h.stamp == stamp;
+        nextDeath[i] = shared ? h.deaths : -1;
+        h = Holders {shared ? h.births : -1, static_cast<std::int32_t>(i), stamp};
+        if (shared)
+            Watch(death[i]);
+    }
 }
 
 bool DuplicateRemover::TwoBirths(const Holders& h) const
@@ -99,8 +135,6 @@ void DuplicateRemover::Watch(Tick time)
 
 bool DuplicateRemover::KeepShared()
 {
-    std::sort(watched_.begin(), watched_.end());
-    watched_.erase(std::unique(watched_.begin(), watched_.end()), watched_.end());
     std::erase_if(watched_, [this](Tick time) { return !Shared(At(time)); });
     return !watched_.empty();
 }
@@ -116,8 +150,8 @@ void DuplicateRemover::MarkHolders(
 
 void DuplicateRemover::RunSweep(Sweep sweep)
 {
-    // The outer slots whose time is shared as the sweep starts.
-    KeepShared();
+    // The outer slots whose time is shared as the sweep starts (a time
+    // watched twice marks the same slots twice).
     for (const Tick time : watched_) {
         const Holders& h = At(time);
         // The births sweep visits shared births; the cross sweep, births that a death shares.
@@ -157,41 +191,24 @@ void DuplicateRemover::RunSweep(Sweep sweep)
 
 bool DuplicateRemover::Remove(std::span<Tick> birth, std::span<Tick> death)
 {
+    // A new stamp empties the table; once in four billion calls it is
+    // emptied for real, so that no stamp of long ago comes back.
+    if (++stamp_ == 0) {
+        std::fill(table_.begin(), table_.end(), Holders {});
+        stamp_ = 1;
+    }
+    overflow_.clear();
+    watched_.clear();
     birth_ = birth;
     death_ = death;
-    for (std::size_t i = 0; i < birth.size(); ++i) {
-        if (EnterBirth(static_cast<int>(i), birth[i]))
-            Watch(birth[i]);
-    }
-    for (std::size_t i = 0; i < death.size(); ++i) {
-        if (EnterDeath(static_cast<int>(i), death[i]))
-            Watch(death[i]);
-    }
+    EnterAll();
 
-    bool unique = false;
     for (int pass = 0; pass < MostDuplicatePasses; ++pass) {
-        if (watched_.empty() || !KeepShared()) {
-            unique = true;
-            break;
-        }
+        if (!KeepShared())
+            return true;
         RunSweep(Sweep::Births);
         RunSweep(Sweep::Deaths);
         RunSweep(Sweep::Cross);
     }
-    Clear();
-    return unique;
-}
-
-// Every time still held is one of the final times; the others were emptied
-// as their slots moved on.
-void DuplicateRemover::Clear()
-{
-    for (const std::span<Tick> times : {birth_, death_}) {
-        for (const Tick time : times) {
-            if (time >= lowest_ && time <= highest_)
-                table_[static_cast<std::size_t>(time - lowest_)] = Holders {};
-        }
-    }
-    overflow_.clear();
-    watched_.clear();
+    return false;
 }

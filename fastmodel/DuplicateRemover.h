@@ -36,15 +36,27 @@ public:
     bool Remove(std::span<Tick> birth, std::span<Tick> death);
 
 private:
-    // The slots that hold one time, as the heads of their lists.
+    // The slots that hold one time, as the heads of their lists; an entry
+    // stamped by an earlier call holds nothing.
     struct Holders
     {
         std::int32_t births = -1;
         std::int32_t deaths = -1;
+        std::uint32_t stamp = 0;
     };
     enum class Sweep { Births, Deaths, Cross };
 
-    Holders& At(Tick time);
+    Holders& At(Tick time)
+    {
+        const auto index = static_cast<std::size_t>(static_cast<std::uint32_t>(time - lowest_));
+        Holders& h = index < table_.size() ? table_[index] : Overflow(time);
+        if (h.stamp != stamp_)
+            h = Holders {-1, -1, stamp_};
+        return h;
+    }
+    Holders& Overflow(Tick time);
+    // Enters the population's times, watching those already held.
+    void EnterAll();
     bool TwoBirths(const Holders& h) const;
     bool TwoDeaths(const Holders& h) const;
     bool Shared(const Holders& h) const;
@@ -56,15 +68,16 @@ private:
     Tick MoveBirths(Tick from, int keep);
     Tick MoveDeaths(Tick from, int keep);
     void Watch(Tick time);
-    // Drops the watched times that are no longer shared; false when none is.
+    // Drops the watched times that are no longer shared; false when none is
+    // (a time may be watched more than once).
     bool KeepShared();
     void MarkHolders(std::int32_t head, const std::vector<std::int32_t>& next, int after);
     void RunSweep(Sweep sweep);
-    void Clear();
 
     Tick highest_;
     Tick lowest_; // the table holds lowest_ .. highest_; other times go to overflow_
     std::vector<Holders> table_;
+    std::uint32_t stamp_ = 0; // of this call
     std::unordered_map<Tick, Holders> overflow_;
     std::vector<std::int32_t> nextBirth_, nextDeath_;
     std::vector<Tick> watched_;

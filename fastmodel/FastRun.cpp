@@ -1,6 +1,7 @@
 #include "FastRun.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -76,9 +77,9 @@ void FastRun::DrawAttempt(FastWorkspace& workspace)
 
 GenerationCounts FastRun::EvaluateGeneration(FastWorkspace& workspace, EventObserver* observer)
 {
-    Tick lastEvent = -1;
-    const int events = FindEvents(workspace, lastEvent);
-    const GenerationCounts counts = FindPassings(workspace, events);
+    const EventsFound events = FindEvents(workspace);
+    const GenerationCounts counts = FindPassings(workspace, events.count);
+    CarryOver(events.latestBirth);
 
     // Far from the counters' limit the statistics take the generation's
     // totals at once; near it, event by event in tick order.
@@ -86,73 +87,120 @@ GenerationCounts FastRun::EvaluateGeneration(FastWorkspace& workspace, EventObse
     if (inBulk)
         AddGeneration(statistics_, counts);
     if (!inBulk || observer != nullptr)
-        CountEventByEvent(workspace, events, inBulk, observer);
+        CountEventByEvent(workspace, events.count, inBulk, observer);
 
-    // The highest living birth at the last tick: the last event's, or
-    // without events the one at tick 0, if any.
-    bool anyLatest = true;
-    const Tick latest = events > 0 ? lastEvent : HighestLivingBirthAtZero(anyLatest);
-    CarryOver(anyLatest, latest);
-    workspace.events_.Clear(workspace.eventTicks_.data(), events);
+    // The workspace as the next generation expects it: no events, no passings.
+    const Tick* ticks = workspace.eventTicks_.data();
+    for (int k = 0; k < events.count; ++k)
+        workspace.passedAt_[static_cast<std::size_t>(ticks[k])] = 0;
+    workspace.events_.Clear(ticks, events.count);
     return counts;
 }
 
-// Events: the ticks at which a timeline is born living, the lowest such slot
-// being the newborn. Which timelines those are is a coin toss: no branches
-// on it here. Slots go downwards, so that the lowest slot born at a tick is
-// written last; slots born at no event write to the spare entry past the
-// last tick.
-int FastRun::FindEvents(FastWorkspace& w, Tick& lastEvent)
+// Events: the ticks at which a timeline is born living. Which timelines
+// those are is a coin toss: no branches on it here (a timeline born at no
+// event adds nothing at the tick past the end). The highest living birth at
+// the last tick, which the carry-over needs, is the last event's, or without
+// events the highest at tick 0.
+FastRun::EventsFound FastRun::FindEvents(FastWorkspace& w)
 {
     const Tick length = sizes_.ticksPerGeneration;
+    const Tick* birth = population_.birth.data();
+    const Tick* death = population_.death.data();
+    Tick* eventTicks = w.eventTicks_.data();
+    const int slots = sizes_.timelines;
     int count = 0;
-    for (int i = sizes_.timelines - 1; i >= 0; --i) {
-        const auto slot = static_cast<std::size_t>(i);
-        const Tick b = population_.birth[slot];
-        const bool event = (b >= 0) & (b < length) & (b < population_.death[slot]);
-        const Tick at = Select(event, b, length);
-        const bool first = event & !w.events_.Has(at); // coincident births: one event
-        w.newbornAt_[static_cast<std::size_t>(at)] = i;
-        w.passedAt_[static_cast<std::size_t>(at)] = 0;
-        w.events_.Add(at, event);
-        w.eventTicks_[static_cast<std::size_t>(count)] = b;
-        count += static_cast<int>(first);
-        lastEvent = std::max(lastEvent, Select(event, b, -1));
+    for (int i = 0; i < slots; ++i) {
+        const Tick b = birth[i];
+        const bool event
+            = (static_cast<std::uint32_t>(b) < static_cast<std::uint32_t>(length)) & (b < death[i]);
+        eventTicks[count] = b;
+        // Coincident births make one event.
+        count += static_cast<int>(w.events_.Add(Select(event, b, length), event));
     }
-    return count;
+    w.events_.Index();
+    EventsFound found;
+    found.count = count;
+    found.latestBirth = count > 0 ? w.events_.Last() : HighestLivingBirthAtZero();
+    return found;
 }
 
-// A dead timeline passes at the first event after its death, if there is one.
-// An event's first passing makes it a passage with one timeline, its second a
-// merged passage.
+// The highest birth of a timeline living at tick 0; lower than any time when
+// there is none.
+Tick FastRun::HighestLivingBirthAtZero() const
+{
+    Tick highest = std::numeric_limits<Tick>::min();
+    for (std::size_t i = 0; i < population_.birth.size(); ++i) {
+        if (population_.birth[i] <= 0 && population_.death[i] > 0)
+            highest = std::max(highest, population_.birth[i]);
+    }
+    return highest;
+}
+
+// A dead timeline passes at the first event after its death, if there is
+// one. An event at which nobody passes is ex nihilo, one with one timeline a
+// unitary passage.
 GenerationCounts FastRun::FindPassings(FastWorkspace& w, int events)
 {
     const Tick length = sizes_.ticksPerGeneration;
+    const Tick* death = population_.death.data();
+    Tick* passesInto = w.passesInto_.data();
+    std::int32_t* passedAt = w.passedAt_.data();
     GenerationCounts counts;
-    std::int32_t passages = 0;
-    w.passedAt_[static_cast<std::size_t>(length)] = 0;
-    for (std::size_t i = 0; i < population_.death.size(); ++i) {
-        const Tick into = w.events_.FirstAfter(population_.death[i]);
+    const std::size_t slots = population_.death.size();
+    for (std::size_t i = 0; i < slots; ++i) {
+        const Tick into = w.events_.FirstAfter(death[i]);
         const bool passes = into < length;
         const Tick at = Select(passes, into, length);
-        w.passesInto_[i] = at;
-        const std::int32_t before = w.passedAt_[static_cast<std::size_t>(at)]++;
-        const bool first = passes & (before == 0);
-        const bool second = passes & (before == 1);
+        passesInto[i] = at;
+        ++passedAt[at];
         counts.passed += static_cast<std::int32_t>(passes);
-        passages += static_cast<std::int32_t>(first);
-        counts.unitary += static_cast<std::int32_t>(first) - static_cast<std::int32_t>(second);
     }
+    passedAt[length] = 0; // the timelines that pass nowhere
     counts.events = events;
-    counts.exNihilo = events - passages;
+    for (int k = 0; k < events; ++k) {
+        const std::int32_t passed = passedAt[w.eventTicks_[static_cast<std::size_t>(k)]];
+        counts.exNihilo += static_cast<std::int32_t>(passed == 0);
+        counts.unitary += static_cast<std::int32_t>(passed == 1);
+    }
     return counts;
+}
+
+// A timeline is carried when it died at or after the highest living birth
+// without passing, lives beyond the generation, or is born at its last tick
+// or later (with no highest living birth, every dead timeline is).
+void FastRun::CarryOver(Tick latestBirth)
+{
+    const Tick length = sizes_.ticksPerGeneration;
+    const Tick last = length - 1;
+    const Tick* birth = population_.birth.data();
+    const Tick* death = population_.death.data();
+    std::uint8_t* carried = population_.carried.data();
+    Tick* carriedBirth = population_.carriedBirth.data();
+    Tick* carriedDeath = population_.carriedDeath.data();
+    std::uint8_t anyCarried = 0;
+    const std::size_t slots = population_.birth.size();
+    for (std::size_t i = 0; i < slots; ++i) {
+        const Tick b = birth[i];
+        const Tick d = death[i];
+        const bool deadNotPassed = (d <= last) & (d >= latestBirth);
+        const bool livingAtEnd = (b <= last) & (d > last);
+        const auto isCarried = static_cast<std::uint8_t>(deadNotPassed | livingAtEnd | (b >= last));
+        carried[i] = isCarried;
+        carriedBirth[i] = b - length;
+        carriedDeath[i] = d - length;
+        anyCarried |= isCarried;
+    }
+    if (anyCarried != 0)
+        statistics_.vGotCarryOver = true;
 }
 
 void FastRun::CountEventByEvent(FastWorkspace& w, int events, bool inBulk, EventObserver* observer)
 {
     const auto first = w.eventTicks_.begin();
     std::sort(first, first + events);
-    // The passings in tick order, and within a tick in slot order.
+    // The passings in tick order, and within a tick in slot order; the
+    // newborn of an event, the lowest slot born living at its tick.
     std::vector<std::pair<Tick, int>> passings;
     if (observer != nullptr) {
         for (std::size_t i = 0; i < w.passesInto_.size(); ++i) {
@@ -161,6 +209,12 @@ void FastRun::CountEventByEvent(FastWorkspace& w, int events, bool inBulk, Event
         }
         std::stable_sort(passings.begin(), passings.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (int i = sizes_.timelines - 1; i >= 0; --i) {
+            const Tick b = population_.birth[static_cast<std::size_t>(i)];
+            if (b >= 0 && b < sizes_.ticksPerGeneration
+                && b < population_.death[static_cast<std::size_t>(i)])
+                w.newbornAt_[static_cast<std::size_t>(b)] = i;
+        }
     }
     EventCounter counter;
     auto next = passings.begin();
@@ -178,41 +232,4 @@ void FastRun::CountEventByEvent(FastWorkspace& w, int events, bool inBulk, Event
     }
     if (!inBulk)
         counter.Finish(statistics_);
-}
-
-Tick FastRun::HighestLivingBirthAtZero(bool& found) const
-{
-    found = false;
-    Tick highest = 0;
-    for (std::size_t i = 0; i < population_.birth.size(); ++i) {
-        const Tick b = population_.birth[i];
-        if (b <= 0 && population_.death[i] > 0 && (!found || b > highest)) {
-            highest = b;
-            found = true;
-        }
-    }
-    return highest;
-}
-
-// A timeline is carried when it died at or after the highest living birth
-// without passing, lives beyond the generation, or is born at its last tick
-// or later.
-void FastRun::CarryOver(bool anyLatest, Tick latest)
-{
-    const Tick length = sizes_.ticksPerGeneration;
-    const Tick last = length - 1;
-    bool anyCarried = false;
-    for (std::size_t i = 0; i < population_.birth.size(); ++i) {
-        const Tick b = population_.birth[i];
-        const Tick d = population_.death[i];
-        const bool deadNotPassed = (d <= last) & (!anyLatest | (d >= latest));
-        const bool livingAtEnd = (b <= last) & (d > last);
-        const bool carried = deadNotPassed | livingAtEnd | (b >= last);
-        population_.carried[i] = static_cast<std::uint8_t>(carried);
-        population_.carriedBirth[i] = b - length;
-        population_.carriedDeath[i] = d - length;
-        anyCarried |= carried;
-    }
-    if (anyCarried)
-        statistics_.vGotCarryOver = true;
 }

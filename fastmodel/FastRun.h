@@ -51,8 +51,8 @@ private:
     EventTicks events_;
     std::vector<Tick> times_; // the draws of an attempt, two a timeline
     std::vector<Tick> eventTicks_; // the ticks of the generation's events
-    std::vector<std::int32_t> newbornAt_; // by tick, at event ticks; the last entry for the rest
-    std::vector<std::int32_t> passedAt_; // likewise: the timelines that pass into the event
+    std::vector<std::int32_t> newbornAt_; // by tick, at event ticks, when an observer asks
+    std::vector<std::int32_t> passedAt_; // by tick: the timelines that pass into the event
     std::vector<Tick> passesInto_; // by slot: the event it passes into, or the generation's length
     std::vector<int> passing_;
 };
@@ -100,13 +100,18 @@ public:
     const FastRandom& Generator() const { return generator_; }
 
 private:
+    struct EventsFound
+    {
+        int count = 0;
+        Tick latestBirth = 0; // the highest living birth at the last tick
+    };
     void DrawAttempt(FastWorkspace& workspace);
-    int FindEvents(FastWorkspace& workspace, Tick& lastEvent);
+    EventsFound FindEvents(FastWorkspace& workspace);
+    Tick HighestLivingBirthAtZero() const;
     GenerationCounts FindPassings(FastWorkspace& workspace, int events);
+    void CarryOver(Tick latestBirth);
     void CountEventByEvent(
         FastWorkspace& workspace, int events, bool inBulk, EventObserver* observer);
-    void CarryOver(bool anyLatest, Tick latestBirth);
-    Tick HighestLivingBirthAtZero(bool& found) const;
 
     ModelSizes sizes_;
     FastRandom generator_;
