@@ -1,0 +1,163 @@
+// The fast model at sizes other than the reference's, against a plain
+// tick-by-tick model of the same rules: set-ups, populations, events,
+// statistics (floats bit for bit), groups and carry-over, from the smallest
+// supported sizes to the largest, and populations made by hand where only
+// other sizes can lead (carried times of -999 and below).
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "FastModelTestSupport.h"
+#include "TickByTickModel.h"
+
+namespace {
+
+// The events of a generation as the fast model reports them.
+class EventList final : public EventObserver
+{
+public:
+    explicit EventList(int timelines) : groups(timelines) { }
+    void OnEvent(const GenerationEvent& event, const Population&) override
+    {
+        events.push_back({event.tick, event.newborn, {event.passing.begin(), event.passing.end()}});
+        if (!event.passing.empty())
+            groups.Join(event.newborn, event.passing);
+    }
+    std::vector<TickByTickEvent> events;
+    NoeticGroups groups;
+};
+
+std::vector<int> GroupNames(NoeticGroups& groups, int timelines)
+{
+    std::vector<int> names;
+    for (int i = 0; i < timelines; ++i)
+        names.push_back(groups.NameOf(i));
+    return names;
+}
+
+// The carried timelines' times; the others do not count.
+std::vector<Tick> CarriedTimes(
+    const std::vector<std::uint8_t>& carried, const std::vector<Tick>& times)
+{
+    std::vector<Tick> kept;
+    for (std::size_t i = 0; i < carried.size(); ++i)
+        kept.push_back(carried[i] != 0 ? times[i] : 0);
+    return kept;
+}
+
+// Evaluates the generation both have and compares what it leaves.
+void ExpectSameGeneration(
+    FastRun& fast, FastWorkspace& workspace, TickByTickModel& plain, const std::string& where)
+{
+    EventList list(fast.Sizes().timelines);
+    const GenerationCounts counts = fast.EvaluateGeneration(workspace, &list);
+    plain.EvaluateGeneration();
+    EXPECT_EQ(list.events, plain.events) << where;
+    EXPECT_EQ(counts.events, static_cast<std::int32_t>(plain.events.size())) << where;
+    EXPECT_EQ(StatisticWords(fast.Statistics()), StatisticWords(plain.statistics)) << where;
+    EXPECT_EQ(GroupNames(list.groups, fast.Sizes().timelines), plain.group) << where;
+    const Population& p = fast.Current();
+    EXPECT_EQ(p.carried, plain.carried) << where;
+    EXPECT_EQ(
+        CarriedTimes(p.carried, p.carriedBirth), CarriedTimes(plain.carried, plain.carriedBirth))
+        << where;
+    EXPECT_EQ(
+        CarriedTimes(p.carried, p.carriedDeath), CarriedTimes(plain.carried, plain.carriedDeath))
+        << where;
+}
+
+struct SizesCase
+{
+    const char* name;
+    ModelSizes sizes;
+    int seeds;
+    int generations;
+};
+
+class AtOtherSizes : public ::testing::TestWithParam<SizesCase>
+{
+};
+
+TEST_P(AtOtherSizes, FastModelMatchesTheTickByTickModel)
+{
+    const SizesCase& c = GetParam();
+    FastWorkspace workspace(c.sizes);
+    for (int seed = 1; seed <= c.seeds; ++seed) {
+        FastRun fast(c.sizes, static_cast<std::uint64_t>(seed));
+        TickByTickModel plain(c.sizes, static_cast<std::uint64_t>(seed));
+        for (int g = 1; g <= c.generations; ++g) {
+            const std::string where = std::string(c.name) + " seed " + std::to_string(seed)
+                + " generation " + std::to_string(g);
+            ASSERT_EQ(fast.SetUpGeneration(workspace), plain.SetUpGeneration()) << where;
+            ASSERT_EQ(fast.Current().birth, plain.birth) << where;
+            ASSERT_EQ(fast.Current().death, plain.death) << where;
+            ExpectSameGeneration(fast, workspace, plain, where);
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AtOtherSizes,
+    ::testing::Values(SizesCase {"smallest", {5, 50, 50}, 20, 300},
+        SizesCase {"reference", {}, 4, 200},
+        SizesCase {"one_word_of_slots", {64, 900, 600}, 4, 100},
+        SizesCase {"past_one_word_of_slots", {65, 1000, 600}, 4, 100},
+        SizesCase {"crowded_range", {20, 60, 600}, 10, 200},
+        SizesCase {"range_shorter_than_the_generation", {10, 100, 1000}, 10, 300},
+        SizesCase {"generation_of_a_thousand", {50, 900, 1000}, 6, 200},
+        SizesCase {"long_generation", {30, 2000, 5000}, 4, 60},
+        SizesCase {"many_timelines", {500, 5000, 600}, 4, 40},
+        SizesCase {"largest", {500, 100000, 100000}, 2, 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Populations only other sizes lead to, handed to both directly.
+struct HandCase
+{
+    const char* name;
+    ModelSizes sizes;
+    std::vector<std::pair<Tick, Tick>> timelines; // the first slots; the rest born late
+};
+
+class HandMadeAtOtherSizes : public ::testing::TestWithParam<HandCase>
+{
+};
+
+TEST_P(HandMadeAtOtherSizes, FastModelMatchesTheTickByTickModel)
+{
+    const HandCase& c = GetParam();
+    FastRun fast(c.sizes, 0);
+    FastWorkspace workspace(c.sizes);
+    TickByTickModel plain(c.sizes, 0);
+    for (int i = 0; i < c.sizes.timelines; ++i) {
+        const auto slot = static_cast<std::size_t>(i);
+        // Out of the way: born after the generation, far apart.
+        Tick b = c.sizes.ticksPerGeneration + 2 * i;
+        Tick d = b + 1;
+        if (slot < c.timelines.size())
+            std::tie(b, d) = c.timelines[slot];
+        fast.Current().birth[slot] = plain.birth[slot] = b;
+        fast.Current().death[slot] = plain.death[slot] = d;
+    }
+    ExpectSameGeneration(fast, workspace, plain, c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HandMadeAtOtherSizes,
+    ::testing::Values(
+        // A generation of 1,000 ticks carries a death at 1 to -999: a time, not "nothing".
+        HandCase {"carried_death_of_minus_999_passes", {10, 900, 1000},
+            {{-1200, -999}, {5, 40}, {-999, 20}}},
+        HandCase {"birth_of_minus_999_lives", {10, 900, 1000}, {{-999, 30}, {10, 50}}},
+        HandCase {"dead_far_below_pass_at_the_first_event", {10, 900, 5000},
+            {{-9000, -6000}, {-7000, -5001}, {100, 200}}},
+        HandCase {"no_event_carries_every_dead_timeline", {10, 900, 1000},
+            {{-3000, -2000}, {-1500, -999}, {-5, -1}}},
+        HandCase {"living_at_zero_without_event_sets_the_bar", {10, 900, 1000},
+            {{-3000, -2000}, {-500, 400}, {-1500, -999}}},
+        HandCase {
+            "reversed_pair_inside_the_generation", {10, 50, 600}, {{49, 48}, {10, 30}, {60, 70}}},
+        HandCase {"events_past_the_first_word_of_words", {12, 100000, 100000},
+            {{5000, 90000}, {70000, 70001}, {60000, 80000}, {69000, 69500}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
