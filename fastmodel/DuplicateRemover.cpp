@@ -22,10 +22,10 @@ DuplicateRemover::Holders& DuplicateRemover::Overflow(Tick time)
     return overflow_[time];
 }
 
-// The loops of Remove that every population goes through, without a branch
-// but where a time is already held. While the times are entered, an entry
-// with this call's stamp holds an entered time: such an entry is a shared
-// time. Births come first, so that no death is held yet when they enter.
+// The loops of Remove that every population goes through. While the times
+// are entered, an entry with this call's stamp holds an entered time: such
+// an entry is a shared time. Births come first, so that no death is held yet
+// when they enter.
 void DuplicateRemover::EnterAll()
 {
     Holders* const table = table_.data();
@@ -38,23 +38,32 @@ void DuplicateRemover::EnterAll()
     const std::size_t slots = birth_.size();
     const Tick* const birth = birth_.data();
     const Tick* const death = death_.data();
-    std::int32_t* const nextBirth = nextBirth_.data();
-    std::int32_t* const nextDeath = nextDeath_.data();
+    std::int16_t* const nextBirth = nextBirth_.data();
+    std::int16_t* const nextDeath = nextDeath_.data();
+    // Few times are shared: the branch is nearly always taken the same way.
     for (std::size_t i = 0; i < slots; ++i) {
         Holders& h = entry(birth[i]);
-        const bool shared = h.stamp == stamp;
-        nextBirth[i] = shared ? h.births : -1;
-        h = Holders {static_cast<std::int32_t>(i), -1, stamp};
-        if (shared)
+        const auto slot = static_cast<std::int16_t>(i);
+        if (h.stamp != stamp) {
+            h = Holders {slot, -1, stamp, 0};
+            nextBirth[i] = -1;
+        } else {
+            nextBirth[i] = h.births;
+            h.births = slot;
             Watch(birth[i]);
+        }
     }
     for (std::size_t i = 0; i < slots; ++i) {
         Holders& h = entry(death[i]);
-        const bool shared = h.stamp == stamp;
-        nextDeath[i] = shared ? h.deaths : -1;
-        h = Holders {shared ? h.births : -1, static_cast<std::int32_t>(i), stamp};
-        if (shared)
+        const auto slot = static_cast<std::int16_t>(i);
+        if (h.stamp != stamp) {
+            h = Holders {-1, slot, stamp, 0};
+            nextDeath[i] = -1;
+        } else {
+            nextDeath[i] = h.deaths;
+            h.deaths = slot;
             Watch(death[i]);
+        }
     }
 }
 
@@ -78,7 +87,7 @@ bool DuplicateRemover::EnterBirth(int slot, Tick time)
     Holders& h = At(time);
     const bool shared = h.births >= 0 || h.deaths >= 0;
     nextBirth_[static_cast<std::size_t>(slot)] = h.births;
-    h.births = slot;
+    h.births = static_cast<std::int16_t>(slot);
     birth_[static_cast<std::size_t>(slot)] = time;
     return shared;
 }
@@ -88,7 +97,7 @@ bool DuplicateRemover::EnterDeath(int slot, Tick time)
     Holders& h = At(time);
     const bool shared = h.births >= 0 || h.deaths >= 0;
     nextDeath_[static_cast<std::size_t>(slot)] = h.deaths;
-    h.deaths = slot;
+    h.deaths = static_cast<std::int16_t>(slot);
     death_[static_cast<std::size_t>(slot)] = time;
     return shared;
 }
@@ -97,14 +106,14 @@ Tick DuplicateRemover::MoveBirths(Tick from, int keep)
 {
     Holders& h = At(from);
     moved_.clear();
-    for (std::int32_t s = h.births; s >= 0; s = nextBirth_[static_cast<std::size_t>(s)]) {
+    for (int s = h.births; s >= 0; s = nextBirth_[static_cast<std::size_t>(s)]) {
         if (s != keep)
             moved_.push_back(s);
     }
-    h.births = keep;
+    h.births = static_cast<std::int16_t>(keep);
     nextBirth_[static_cast<std::size_t>(keep)] = -1;
     const Tick to = Nudge(from, highest_);
-    for (const std::int32_t s : moved_)
+    for (const int s : moved_)
         EnterBirth(s, to);
     Watch(to);
     return to;
@@ -114,15 +123,15 @@ Tick DuplicateRemover::MoveDeaths(Tick from, int keep)
 {
     Holders& h = At(from);
     moved_.clear();
-    for (std::int32_t s = h.deaths; s >= 0; s = nextDeath_[static_cast<std::size_t>(s)]) {
+    for (int s = h.deaths; s >= 0; s = nextDeath_[static_cast<std::size_t>(s)]) {
         if (s != keep)
             moved_.push_back(s);
     }
-    h.deaths = keep;
+    h.deaths = static_cast<std::int16_t>(keep);
     if (keep >= 0)
         nextDeath_[static_cast<std::size_t>(keep)] = -1;
     const Tick to = Nudge(from, highest_);
-    for (const std::int32_t s : moved_)
+    for (const int s : moved_)
         EnterDeath(s, to);
     Watch(to);
     return to;
@@ -130,19 +139,28 @@ Tick DuplicateRemover::MoveDeaths(Tick from, int keep)
 
 void DuplicateRemover::Watch(Tick time)
 {
-    watched_.push_back(time);
+    Holders& h = At(time);
+    if (h.watched != stamp_) {
+        h.watched = stamp_;
+        watched_.push_back(time);
+    }
 }
 
 bool DuplicateRemover::KeepShared()
 {
-    std::erase_if(watched_, [this](Tick time) { return !Shared(At(time)); });
+    std::erase_if(watched_, [this](Tick time) {
+        Holders& h = At(time);
+        const bool drop = !Shared(h);
+        if (drop)
+            h.watched = 0;
+        return drop;
+    });
     return !watched_.empty();
 }
 
-void DuplicateRemover::MarkHolders(
-    std::int32_t head, const std::vector<std::int32_t>& next, int after)
+void DuplicateRemover::MarkHolders(int head, const std::vector<std::int16_t>& next, int after)
 {
-    for (std::int32_t s = head; s >= 0; s = next[static_cast<std::size_t>(s)]) {
+    for (int s = head; s >= 0; s = next[static_cast<std::size_t>(s)]) {
         if (s > after)
             pending_.Add(s);
     }

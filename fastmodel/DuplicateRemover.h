@@ -8,7 +8,8 @@
 #include "ModelSizes.h"
 #include "SlotSet.h"
 
-// RemoveDuplicates of the reference engine on a population of any size: the
+// RemoveDuplicates of the reference engine on a population of any size (up
+// to 32,767 timelines, the slots being 16-bit numbers here): the
 // same passes, the same nudges in the same order and the same result, at a
 // cost that follows the coincident times instead of every pair of slots.
 //
@@ -37,12 +38,14 @@ public:
 
 private:
     // The slots that hold one time, as the heads of their lists; an entry
-    // stamped by an earlier call holds nothing.
+    // stamped by an earlier call holds nothing. `watched` is this call's
+    // stamp while the time is in watched_.
     struct Holders
     {
-        std::int32_t births = -1;
-        std::int32_t deaths = -1;
+        std::int16_t births = -1;
+        std::int16_t deaths = -1;
         std::uint32_t stamp = 0;
+        std::uint32_t watched = 0;
     };
     enum class Sweep { Births, Deaths, Cross };
 
@@ -51,7 +54,7 @@ private:
         const auto index = static_cast<std::size_t>(static_cast<std::uint32_t>(time - lowest_));
         Holders& h = index < table_.size() ? table_[index] : Overflow(time);
         if (h.stamp != stamp_)
-            h = Holders {-1, -1, stamp_};
+            h = Holders {-1, -1, stamp_, 0};
         return h;
     }
     Holders& Overflow(Tick time);
@@ -71,7 +74,7 @@ private:
     // Drops the watched times that are no longer shared; false when none is
     // (a time may be watched more than once).
     bool KeepShared();
-    void MarkHolders(std::int32_t head, const std::vector<std::int32_t>& next, int after);
+    void MarkHolders(int head, const std::vector<std::int16_t>& next, int after);
     void RunSweep(Sweep sweep);
 
     Tick highest_;
@@ -79,9 +82,9 @@ private:
     std::vector<Holders> table_;
     std::uint32_t stamp_ = 0; // of this call
     std::unordered_map<Tick, Holders> overflow_;
-    std::vector<std::int32_t> nextBirth_, nextDeath_;
+    std::vector<std::int16_t> nextBirth_, nextDeath_;
     std::vector<Tick> watched_;
     SlotSet pending_;
-    std::vector<std::int32_t> moved_;
+    std::vector<int> moved_;
     std::span<Tick> birth_, death_;
 };
