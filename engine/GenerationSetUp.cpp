@@ -1,11 +1,8 @@
 #include "GenerationSetUp.h"
 
 #include "RandomSource.h"
+#include "Rules.h"
 #include "ZELcalculations.h"
-
-namespace {
-constexpr std::int32_t AttemptsPerSeed = 20;
-}
 
 std::int64_t SetUpGeneration(ZELcalculations& calc, RandomSource& random, bool& vGotCarryOver,
     bool& unique, std::int32_t& tryCount)
@@ -15,7 +12,7 @@ std::int64_t SetUpGeneration(ZELcalculations& calc, RandomSource& random, bool& 
         random.Reseed();
         unique = false;
         tryCount = 1;
-        while (tryCount <= AttemptsPerSeed) {
+        while (tryCount <= AttemptsPerSetUpRound) {
             calc.Create50TimeLines(vGotCarryOver);
             ++attempts;
             unique = calc.RemoveDuplicates();

@@ -1,14 +1,17 @@
 #include "ZELcalculations.h"
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
 #include <vector>
 
 #include "Palette.h"
 #include "Rules.h"
 #include "TickText.h"
+
+// Every operation is written the way the rule reads: plain loops over the 50
+// slots in ascending order, each test and each update in the order of the
+// rule. The optimised implementation of the model lives elsewhere and is held
+// equal to this one by a differential test.
 
 namespace {
 
@@ -21,81 +24,6 @@ constexpr Tick HighestFreshTime = FreshTimeRange - 1;
 Tick Nudge(Tick v)
 {
     return ::Nudge(v, HighestFreshTime);
-}
-
-// All ones when `condition` holds, else all zeros.
-constexpr std::int32_t MaskOf(bool condition)
-{
-    return -static_cast<std::int32_t>(condition);
-}
-
-// `value` where `mask` is all ones, EMPTY where it is all zeros.
-constexpr Tick ValueOrEmpty(std::int32_t mask, Tick value)
-{
-    return EMPTY ^ ((value ^ EMPTY) & mask);
-}
-
-// Every fresh time, and every carried time that a run meets in practice,
-// lies in this window of ticks; a nudge never takes a time out of it.
-constexpr Tick WindowSize = 2048;
-constexpr Tick WindowLowest = HighestFreshTime + 1 - WindowSize;
-
-// Position of `time` in the window; WindowSize or more when outside it.
-std::uint32_t WindowOffset(Tick time)
-{
-    return static_cast<std::uint32_t>(time) - static_cast<std::uint32_t>(WindowLowest);
-}
-
-bool AllInWindow(const PerTimeline<Tick>& birth, const PerTimeline<Tick>& death)
-{
-    std::uint32_t outside = 0;
-#pragma omp simd reduction(| : outside)
-    for (int i = 0; i < NumTimelines; ++i)
-        outside |= (WindowOffset(birth[i]) >= WindowSize) | (WindowOffset(death[i]) >= WindowSize);
-    return outside == 0;
-}
-
-// True when no two of the 50 births and 50 deaths are equal, a timeline's
-// own birth and death included: marked in a bitmap when all lie in the
-// window, else sorted.
-bool AllTimesDistinct(const PerTimeline<Tick>& birth, const PerTimeline<Tick>& death, bool inWindow)
-{
-    if (inWindow) {
-        std::array<std::uint64_t, WindowSize / 64> seen {};
-        for (const PerTimeline<Tick>* times : {&birth, &death}) {
-            for (const Tick time : *times) {
-                const std::uint32_t offset = WindowOffset(time);
-                std::uint64_t& word = seen[offset / 64];
-                const std::uint64_t bit = std::uint64_t {1} << (offset % 64);
-                if (word & bit)
-                    return false;
-                word |= bit;
-            }
-        }
-        return true;
-    }
-    std::array<Tick, 2 * NumTimelines> all {};
-    std::copy(birth.begin(), birth.end(), all.begin());
-    std::copy(death.begin(), death.end(), all.begin() + NumTimelines);
-    std::sort(all.begin(), all.end());
-    return std::adjacent_find(all.begin(), all.end()) == all.end();
-}
-
-// The inner loop of a sweep: nudges every slot other than `skip` that holds
-// `time` and returns how many it nudged. `time` is read once: the slot it
-// came from is `skip`, or, in the cross sweep, in the other array. Each slot
-// is compared once, so the order of the slots does not matter.
-int NudgeEqual(PerTimeline<Tick>& times, Tick time, int skip)
-{
-    const Tick nudged = Nudge(time);
-    int moved = 0;
-#pragma omp simd reduction(+ : moved)
-    for (int j = 0; j < NumTimelines; ++j) {
-        const bool hit = (j != skip) & (times[j] == time);
-        times[j] = hit ? nudged : times[j];
-        moved += hit ? 1 : 0;
-    }
-    return moved;
 }
 
 } // namespace
@@ -114,9 +42,12 @@ ZELcalculations::ZELcalculations(RandomSource& random, TimelineSurface& surface)
 
 void ZELcalculations::DefineColors()
 {
-    Palette = FoundingColours;
-    GroupColor.fill(White);
-    MergeColors.fill(EMPTY);
+    for (int i = 0; i < NumTimelines; ++i)
+        Palette[i] = FoundingColours[i];
+    for (int i = 0; i < NumTimelines; ++i)
+        GroupColor[i] = White;
+    for (int i = 0; i < NumTimelines; ++i)
+        MergeColors[i] = EMPTY;
 }
 
 void ZELcalculations::Create50TimeLines(bool& vGotCarryOver)
@@ -147,22 +78,18 @@ void ZELcalculations::Create50TimeLines(bool& vGotCarryOver)
 
 void ZELcalculations::SeparateLandDarrays(const Tick& t)
 {
-    // Branch-free, on all-ones/all-zero masks, so that the loop runs on
-    // vectors. A death at or before t already rules out living, so the dead
-    // test needs no "not living".
-    const Tick tick = t;
-#pragma omp simd
+    LBirth.fill(EMPTY);
+    LDeath.fill(EMPTY);
+    DBirth.fill(EMPTY);
+    DDeath.fill(EMPTY);
     for (int i = 0; i < NumTimelines; ++i) {
-        const Tick birth = Birth[i];
-        const Tick death = Death[i];
-        const std::int32_t unborn = MaskOf(birth > tick);
-        const std::int32_t diesLater = MaskOf(death > tick);
-        const std::int32_t living = ~unborn & diesLater;
-        const std::int32_t dead = ~(diesLater | MaskOf(death == EMPTY));
-        LBirth[i] = ValueOrEmpty(living, birth);
-        LDeath[i] = ValueOrEmpty(living, death);
-        DBirth[i] = ValueOrEmpty(dead, birth);
-        DDeath[i] = ValueOrEmpty(dead, death);
+        if (Birth[i] <= t && t < Death[i]) {
+            LBirth[i] = Birth[i];
+            LDeath[i] = Death[i];
+        } else if (Death[i] <= t && Death[i] != EMPTY) {
+            DBirth[i] = Birth[i];
+            DDeath[i] = Death[i];
+        }
     }
 }
 
@@ -181,49 +108,28 @@ void ZELcalculations::CalcPassage(const Tick& t, std::int32_t& vNumEventsTotal,
     NewestIndex = 0;
     IsEvent = false;
     NumPassed = 0;
-#pragma omp simd
-    for (int i = 0; i < NumTimelines; ++i)
-        Passing[i] = EMPTY;
+    Passing.fill(EMPTY);
 
-    // Most ticks see no living birth above LatestBirth; a vector pass finds
-    // that out, and only otherwise does the search run slot by slot.
-    // Once LatestBirth is EMPTY or more, an EMPTY slot cannot exceed it.
-    const Tick latest = LatestBirth;
-    int raises = 0;
-    if (latest >= EMPTY) {
-#pragma omp simd reduction(| : raises)
-        for (int i = 0; i < NumTimelines; ++i)
-            raises |= LBirth[i] > latest;
-    } else {
-#pragma omp simd reduction(| : raises)
-        for (int i = 0; i < NumTimelines; ++i)
-            raises |= (LBirth[i] != EMPTY) & (LBirth[i] > latest);
-    }
-    if (raises != 0) {
-        for (int i = 0; i < NumTimelines; ++i) {
-            if (LBirth[i] != EMPTY && LBirth[i] > LatestBirth) {
-                LatestBirth = LBirth[i];
-                NewestIndex = i;
-            }
+    for (int i = 0; i < NumTimelines; ++i) {
+        if (LBirth[i] != EMPTY && LBirth[i] > LatestBirth) {
+            LatestBirth = LBirth[i];
+            NewestIndex = i;
         }
     }
 
     IsEvent = LatestBirth == t;
     if (IsEvent) {
+        // The counters stop at the largest 32-bit value instead of wrapping.
         AddSaturating(vNumEventsTotal, 1);
 
-        const Tick from = LastBirth;
-        const Tick before = LatestBirth;
-        std::int32_t passed = 0;
-#pragma omp simd reduction(+ : passed)
         for (int i = 0; i < NumTimelines; ++i) {
-            const Tick death = DDeath[i];
-            const bool passes
-                = (DBirth[i] != EMPTY) & (death != EMPTY) & (death >= from) & (death < before);
-            Passing[i] = passes ? death : EMPTY;
-            passed += passes ? 1 : 0;
+            if (DBirth[i] != EMPTY && DDeath[i] != EMPTY && DDeath[i] >= LastBirth
+                && DDeath[i] < LatestBirth) {
+                Passing[i] = DDeath[i];
+                NumPassed += 1;
+            }
         }
-        NumPassed = passed;
+
         LastBirth = t;
 
         if (NumPassed == 0) {
@@ -248,9 +154,8 @@ void ZELcalculations::CalcPassage(const Tick& t, std::int32_t& vNumEventsTotal,
         // the ratio keeps its last value rather than becoming infinite.
         if (vNumPassagesTotal > 0 && vNumEventsTotal != vNumExNihiloTotal)
             vExNihiloPassageAvg = Quotient(vNumExNihiloTotal, vNumEventsTotal - vNumExNihiloTotal);
-        if (vOrigPopulationTotal > 0) {
+        if (vOrigPopulationTotal > 0)
             vNRpercentage = Percentage(vReducedTotal, vOrigPopulationTotal);
-        }
     }
 
     if (t == LastTick)
@@ -341,38 +246,42 @@ void ZELcalculations::ClearTimeline()
 
 void ZELcalculations::UpdateNoeticGroups(const Tick& /*t*/)
 {
-#pragma omp simd
-    for (int i = 0; i < NumTimelines; ++i)
-        MergeColors[i] = Passing[i] != EMPTY ? GroupColor[i] : MergeColors[i];
+    // 1. Save the old colours of the passing timelines.
+    for (int i = 0; i < NumTimelines; ++i) {
+        if (Passing[i] != EMPTY)
+            MergeColors[i] = GroupColor[i];
+    }
 
+    // 2. The colour of the group formed now.
     NewGroupColor = Palette[NewestIndex];
 
-    const std::int32_t newborn = NewestIndex;
-    const Colour joined = NewGroupColor;
-#pragma omp simd
-    for (int i = 0; i < NumTimelines; ++i)
-        GroupColor[i] = ((i == newborn) | (Passing[i] != EMPTY)) ? joined : GroupColor[i];
+    // 3. The newborn and the passing timelines take it.
+    for (int i = 0; i < NumTimelines; ++i) {
+        if (i == NewestIndex || Passing[i] != EMPTY)
+            GroupColor[i] = NewGroupColor;
+    }
 
+    // 4. Every other member of their old groups joins; a white timeline is in
+    // no group and brings nobody.
     for (int i = 0; i < NumTimelines; ++i) {
         if (MergeColors[i] == EMPTY)
             continue;
         OldGroupColor = MergeColors[i];
-        // A white slot is in no group: nothing to absorb.
-        if (OldGroupColor == White)
-            continue;
-        const Colour absorbed = OldGroupColor;
-#pragma omp simd
-        for (int j = 0; j < NumTimelines; ++j)
-            GroupColor[j] = GroupColor[j] == absorbed ? joined : GroupColor[j];
+        for (int j = 0; j < NumTimelines; ++j) {
+            if (GroupColor[j] == OldGroupColor && GroupColor[j] != White)
+                GroupColor[j] = NewGroupColor;
+        }
     }
 
-    MergeColors.fill(EMPTY);
+    // 5. Clear the scratch.
+    for (int i = 0; i < NumTimelines; ++i)
+        MergeColors[i] = EMPTY;
 }
 
 void ZELcalculations::DisplayNoeticGroups(const Tick& t)
 {
-    const Tick lastColumn = t;
-    for (Tick k = 0; k <= lastColumn; ++k) {
+    const Tick N = t;
+    for (Tick k = 0; k <= N; ++k) {
         SetChartMapping();
         DrawMark(k, MarkGroupView);
         SeparateLandDarrays(k);
@@ -385,63 +294,39 @@ void ZELcalculations::DisplayNoeticGroups(const Tick& t)
 
 bool ZELcalculations::RemoveDuplicates()
 {
-    // A pass nudges something exactly when two of the 100 times coincide as
-    // it starts: with none, every comparison fails and nothing moves; with
-    // one, the first comparison that meets it still sees the original times.
-    // So a pass over a clean population is replaced by the check, and a pass
-    // over one with coincidences is known to change something.
-    const bool inWindow = AllInWindow(Birth, Death);
-    for (int pass = 0; pass < MostDuplicatePasses; ++pass) {
-        if (AllTimesDistinct(Birth, Death, inWindow))
+    // Each nudge is written at once, so every later comparison of the same
+    // pass sees the moved time.
+    for (int pass = 1; pass <= MostDuplicatePasses; ++pass) {
+        bool changed = false;
+        for (int i = 0; i < NumTimelines; ++i) {
+            for (int j = 0; j < NumTimelines; ++j) {
+                if (j != i && Birth[j] == Birth[i]) {
+                    Birth[j] = Nudge(Birth[j]);
+                    changed = true;
+                }
+            }
+        }
+        for (int i = 0; i < NumTimelines; ++i) {
+            for (int j = 0; j < NumTimelines; ++j) {
+                if (j != i && Death[j] == Death[i]) {
+                    Death[j] = Nudge(Death[j]);
+                    changed = true;
+                }
+            }
+        }
+        // Deaths only move here, the timeline's own death included.
+        for (int i = 0; i < NumTimelines; ++i) {
+            for (int j = 0; j < NumTimelines; ++j) {
+                if (Death[j] == Birth[i]) {
+                    Death[j] = Nudge(Death[j]);
+                    changed = true;
+                }
+            }
+        }
+        if (!changed)
             return true;
-        if (inWindow)
-            CountedNudgeSweeps();
-        else
-            NudgeSweeps();
     }
     return false;
-}
-
-void ZELcalculations::NudgeSweeps()
-{
-    for (int i = 0; i < NumTimelines; ++i)
-        NudgeEqual(Birth, Birth[i], i);
-    for (int i = 0; i < NumTimelines; ++i)
-        NudgeEqual(Death, Death[i], i);
-    for (int i = 0; i < NumTimelines; ++i)
-        NudgeEqual(Death, Birth[i], -1);
-}
-
-void ZELcalculations::CountedNudgeSweeps()
-{
-    // The same sweeps, skipping every inner loop that would find nothing: a
-    // count of the births and of the deaths at each tick of the window, kept
-    // up to date as times move, tells whether another slot shares the time.
-    std::array<std::uint8_t, WindowSize> births {}, deaths {};
-    for (int i = 0; i < NumTimelines; ++i) {
-        ++births[WindowOffset(Birth[i])];
-        ++deaths[WindowOffset(Death[i])];
-    }
-    const auto move = [](std::array<std::uint8_t, WindowSize>& count, Tick from, int moved) {
-        count[WindowOffset(from)] = static_cast<std::uint8_t>(count[WindowOffset(from)] - moved);
-        count[WindowOffset(Nudge(from))]
-            = static_cast<std::uint8_t>(count[WindowOffset(Nudge(from))] + moved);
-    };
-    for (int i = 0; i < NumTimelines; ++i) {
-        const Tick time = Birth[i];
-        if (births[WindowOffset(time)] > 1)
-            move(births, time, NudgeEqual(Birth, time, i));
-    }
-    for (int i = 0; i < NumTimelines; ++i) {
-        const Tick time = Death[i];
-        if (deaths[WindowOffset(time)] > 1)
-            move(deaths, time, NudgeEqual(Death, time, i));
-    }
-    for (int i = 0; i < NumTimelines; ++i) {
-        const Tick time = Birth[i];
-        if (deaths[WindowOffset(time)] > 0)
-            move(deaths, time, NudgeEqual(Death, time, -1));
-    }
 }
 
 void ZELcalculations::DisplayResults(const Tick& t, std::string& strOutput)

@@ -12,6 +12,10 @@
 // evaluation of its ticks (events, passages, statistics), carry-over into the
 // next generation, the noetic groups and the drawing of the chart.
 //
+// This is the reference implementation of the model: each operation is
+// written as plainly as its rule reads, for a reader checking the rule, not
+// for speed.
+//
 // Members are public: the window and the tools read the engine's working
 // state after each call. Every operation takes its arguments by reference,
 // the caller's own variables being read and updated in place.
@@ -77,10 +81,6 @@ private:
     void SetChartMapping();
     void DrawMark(Tick k, Colour colour);
     void DrawDot(Tick k, int row, Colour colour);
-    // One pass of RemoveDuplicates' three sweeps; the counted form needs
-    // every time within a window of ticks.
-    void NudgeSweeps();
-    void CountedNudgeSweeps();
 
     RandomSource& random_;
     TimelineSurface& surface_;
