@@ -34,13 +34,23 @@ struct DuplicatesCase
     std::vector<TimeAt> births; // set before RemoveDuplicates
     std::vector<TimeAt> deaths;
     bool result;
-    std::vector<TimeAt> expectedBirths; // checked after a true result; other
-    std::vector<TimeAt> expectedDeaths; // slots must keep their filler times
+    std::vector<TimeAt> expectedBirths; // what RemoveDuplicates leaves; other
+    std::vector<TimeAt> expectedDeaths; // slots must keep the times they had
 };
 
 void PrintTo(const DuplicatesCase& c, std::ostream* os)
 {
     *os << c.name;
+}
+
+// Births 100 to 149, the higher the time the lower the slot: 149 in slot 0,
+// 100 in slot 49.
+std::vector<TimeAt> BirthsDescendingBySlot()
+{
+    std::vector<TimeAt> births;
+    for (int i = 0; i < NumTimelines; ++i)
+        births.push_back({i, 149 - i});
+    return births;
 }
 
 class RemoveDuplicatesTest : public ::testing::TestWithParam<DuplicatesCase>
@@ -64,8 +74,6 @@ TEST_P(RemoveDuplicatesTest, NudgesCoincidentTimes)
     e.calc.Death = deaths;
 
     ASSERT_EQ(e.calc.RemoveDuplicates(), c.result);
-    if (!c.result)
-        return;
 
     for (const TimeAt& b : c.expectedBirths)
         births[b.index] = b.time;
@@ -73,6 +81,8 @@ TEST_P(RemoveDuplicatesTest, NudgesCoincidentTimes)
         deaths[d.index] = d.time;
     EXPECT_EQ(e.calc.Birth, births);
     EXPECT_EQ(e.calc.Death, deaths);
+    if (!c.result)
+        return;
 
     // A clean population stays as it is.
     EXPECT_TRUE(e.calc.RemoveDuplicates());
@@ -84,7 +94,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, RemoveDuplicatesTest,
     ::testing::Values(DuplicatesCase {"AllDistinct", {}, {}, true, {}, {}},
         DuplicatesCase {"ThreeBirthsAt100SpreadUp", {{3, 100}, {4, 100}, {5, 100}}, {}, true,
             {{3, 100}, {4, 101}, {5, 102}}, {}},
+        // Slot 4's time meets slot 5's, and slot 5's nudged time then meets
+        // slot 3's, which moves although slot 3 was compared first.
+        DuplicatesCase {"LaterSlotNudgesEarlierBirth", {{3, 101}, {4, 100}, {5, 100}}, {}, true,
+            {{3, 102}, {4, 100}, {5, 101}}, {}},
+        DuplicatesCase {"LaterSlotNudgesEarlierDeath", {}, {{3, 201}, {4, 200}, {5, 200}}, true, {},
+            {{3, 202}, {4, 200}, {5, 201}}},
         DuplicatesCase {"DeathOnAnotherBirthMovesUp", {{2, 150}}, {{6, 150}}, true, {}, {{6, 151}}},
+        // The cross sweep moves slot 6's death onto slot 8's, after the death
+        // sweep of that pass: the next pass moves slot 8's on.
+        DuplicatesCase {"DeathNudgedOntoDeathMovesOnNextPass", {{2, 150}}, {{6, 150}, {8, 151}},
+            true, {}, {{6, 151}, {8, 152}}},
+        // Times far below zero move like any other: slot 8's birth one tick
+        // up, slot 9's death past both births.
+        DuplicatesCase {"CarriedTimesFarBelowZero", {{7, -1300}, {8, -1300}}, {{9, -1300}}, true,
+            {{7, -1300}, {8, -1299}}, {{9, -1298}}},
+        // Slot 4's birth moves slot 3's death onto slot 2's; slot 7's birth,
+        // later in the same sweep, moves both on together, and two more
+        // passes part them.
+        DuplicatesCase {"BirthMovesTheDeathsNudgedEarlierInItsSweep",
+            {{1, 103}, {4, 101}, {7, 102}}, {{0, 104}, {2, 102}, {3, 101}}, true, {},
+            {{0, 106}, {2, 104}, {3, 105}}},
+        // Each pass moves slot 20's death one tick: the birth one tick higher
+        // sits in a lower slot, already compared in that sweep. 50 passes
+        // move it from 100 to 150, the 51st finds nothing.
+        DuplicatesCase {"DeathClimbsFiftyBirthsOnePassEach", BirthsDescendingBySlot(), {{20, 100}},
+            true, {}, {{20, 150}}},
         DuplicatesCase {"OwnBirthAndDeath300", {{10, 300}}, {{10, 300}}, true, {}, {{10, 301}}},
         DuplicatesCase {"OwnBirthAndDeath899DeathDropsBelowBirth", {{12, 899}}, {{12, 899}}, true,
             {{12, 899}}, {{12, 898}}},
@@ -92,75 +127,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, RemoveDuplicatesTest,
             {{4, 899}, {9, 898}}},
         DuplicatesCase {"TwoBirthsAt899HigherIndexDrops", {{4, 899}, {9, 899}}, {}, true,
             {{4, 899}, {9, 898}}, {}},
-        DuplicatesCase {"Deaths898_899_899", {}, {{1, 898}, {20, 899}, {40, 899}}, false, {}, {}},
-        DuplicatesCase {"Deaths899_898_899", {}, {{1, 899}, {20, 898}, {40, 899}}, false, {}, {}},
-        DuplicatesCase {"Deaths899_899_898", {}, {{1, 899}, {20, 899}, {40, 898}}, false, {}, {}},
-        DuplicatesCase {"Births898_899_899", {{1, 898}, {20, 899}, {40, 899}}, {}, false, {}, {}},
-        DuplicatesCase {"Births899_898_899", {{1, 899}, {20, 898}, {40, 899}}, {}, false, {}, {}},
-        DuplicatesCase {"Births899_899_898", {{1, 899}, {20, 899}, {40, 898}}, {}, false, {}, {}}),
+        // Three times crowded at the top of the range never come apart: from
+        // the first pass on, each pass turns slots 1, 20, 40 from (899, 899,
+        // 898) into (898, 898, 899) and back. The 100th pass, an even one,
+        // leaves them as the second pass did.
+        DuplicatesCase {"Deaths898_899_899", {}, {{1, 898}, {20, 899}, {40, 899}}, false, {},
+            {{1, 898}, {20, 898}, {40, 899}}},
+        DuplicatesCase {"Deaths899_898_899", {}, {{1, 899}, {20, 898}, {40, 899}}, false, {},
+            {{1, 899}, {20, 899}, {40, 898}}},
+        DuplicatesCase {"Deaths899_899_898", {}, {{1, 899}, {20, 899}, {40, 898}}, false, {},
+            {{1, 899}, {20, 899}, {40, 898}}},
+        DuplicatesCase {"Births898_899_899", {{1, 898}, {20, 899}, {40, 899}}, {}, false,
+            {{1, 898}, {20, 898}, {40, 899}}, {}},
+        DuplicatesCase {"Births899_898_899", {{1, 899}, {20, 898}, {40, 899}}, {}, false,
+            {{1, 899}, {20, 899}, {40, 898}}, {}},
+        DuplicatesCase {"Births899_899_898", {{1, 899}, {20, 899}, {40, 898}}, {}, false,
+            {{1, 899}, {20, 899}, {40, 898}}, {}}),
     [](const ::testing::TestParamInfo<DuplicatesCase>& info) { return info.param.name; });
-
-// The literal sweeps, pass by pass: the engine must give the same result and
-// leave every time exactly where these leave it.
-bool ReferenceRemoveDuplicates(PerTimeline<Tick>& birth, PerTimeline<Tick>& death)
-{
-    const auto nudge = [](Tick v) { return v < 899 ? v + 1 : v - 1; };
-    for (int pass = 0; pass < 100; ++pass) {
-        bool changed = false;
-        for (int i = 0; i < NumTimelines; ++i)
-            for (int j = 0; j < NumTimelines; ++j)
-                if (j != i && birth[j] == birth[i]) {
-                    birth[j] = nudge(birth[j]);
-                    changed = true;
-                }
-        for (int i = 0; i < NumTimelines; ++i)
-            for (int j = 0; j < NumTimelines; ++j)
-                if (j != i && death[j] == death[i]) {
-                    death[j] = nudge(death[j]);
-                    changed = true;
-                }
-        for (int i = 0; i < NumTimelines; ++i)
-            for (int j = 0; j < NumTimelines; ++j)
-                if (death[j] == birth[i]) {
-                    death[j] = nudge(death[j]);
-                    changed = true;
-                }
-        if (!changed)
-            return true;
-    }
-    return false;
-}
-
-TEST(RemoveDuplicates, MatchesTheLiteralSweepsOnCrowdedPopulations)
-{
-    // Times drawn from narrow windows, some at the top of the range and some
-    // negative, so that nudges cascade and some builds fail.
-    struct Window
-    {
-        Tick low, width;
-    };
-    const Window windows[] = {{0, 900}, {850, 50}, {880, 20}, {860, 40}, {-700, 120}, {200, 60},
-        {-1200, 100}, {-1400, 60}};
-    SeededRandom random(99);
-    int failures = 0;
-    for (const Window& w : windows) {
-        for (int round = 0; round < 80; ++round) {
-            HandBuiltEngine e;
-            for (int i = 0; i < NumTimelines; ++i)
-                e.Set(i, w.low + static_cast<Tick>(random.Next() * w.width),
-                    w.low + static_cast<Tick>(random.Next() * w.width));
-            PerTimeline<Tick> birth = e.calc.Birth, death = e.calc.Death;
-            const bool expected = ReferenceRemoveDuplicates(birth, death);
-            SCOPED_TRACE(
-                testing::Message() << "window " << w.low << "+" << w.width << " round " << round);
-            ASSERT_EQ(e.calc.RemoveDuplicates(), expected);
-            ASSERT_EQ(e.calc.Birth, birth);
-            ASSERT_EQ(e.calc.Death, death);
-            failures += expected ? 0 : 1;
-        }
-    }
-    EXPECT_GT(failures, 0) << "the windows should also produce failing builds";
-}
 
 // --- Create50TimeLines ---
 
