@@ -124,7 +124,8 @@ int main(int argc, char* argv[])
             }
             break;
         case Phase::GroupView:
-            if (form.t == 599 && form.PauseTime == 0.005 && repaintMs < 0.0 && !awaitingPaint) {
+            if (form.t == 599 && form.PauseTime == ZELcalculationform::TickWait && repaintMs < 0.0
+                && !awaitingPaint) {
                 awaitingPaint = true;
                 QTimer::singleShot(0, [&] {
                     groupClickAt = Now();

@@ -6,7 +6,6 @@
 #include "ZELcalculationform.h"
 
 namespace {
-constexpr double GroupViewWait = 0.5;
 constexpr std::int32_t HelpTopic = 10;
 } // namespace
 

@@ -16,8 +16,6 @@
 namespace {
 
 constexpr std::int32_t PopulationLimit = 2000000000;
-constexpr double TickWait = 0.005;
-constexpr double HoldWait = 0.5;
 
 const char* const PopulationWarning
     = "The total population generated has exceeded two billion. The maximum possible value for "

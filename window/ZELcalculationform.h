@@ -61,6 +61,13 @@ public:
 
     // Waits `seconds` on the run loop's clock while dispatching window events.
     void TimedWait(double seconds);
+    // The lengths of the waits, in seconds: after every tick; of each wait
+    // while the run holds (paused, or a stepped run at its next event); of
+    // each wait while the group view holds. PauseTime holds the length of
+    // the wait in progress.
+    static constexpr double TickWait = 0.005;
+    static constexpr double HoldWait = 0.5;
+    static constexpr double GroupViewWait = 0.5;
 
     // The chart's context menu and its shortcuts. None of them changes the
     // run, and none holds it: the file dialog does not wait in a loop of its

@@ -107,6 +107,8 @@ private slots:
     void stepClickSetsTheNextEventAfterIt();
     void releaseTakesEffectAtTheEndOfTheHalfSecondWait_data();
     void releaseTakesEffectAtTheEndOfTheHalfSecondWait();
+    void waitsLastTheirLength_data();
+    void waitsLastTheirLength();
     void populationWarningPastTwoBillion();
 };
 
@@ -197,7 +199,7 @@ void RunControlsTest::stateTable()
         // The table assumes a run that has advanced, and t != 0 for Groups; a
         // running run is clicked inside a tick's wait.
         auto ready = [&form] {
-            return RunHasAdvanced(form) && form.t != 0 && (form.Paused || form.PauseTime == 0.005);
+            return RunHasAdvanced(form) && form.t != 0 && (form.Paused || InTickWait(form));
         };
         if (m == Move::Warning) {
             ++warningsExpected;
@@ -415,14 +417,16 @@ void RunControlsTest::releaseTakesEffectAtTheEndOfTheHalfSecondWait()
     ZELcalculationform& form = *f.form;
     Script script(f);
     auto waitStart = std::make_shared<double>(0.0);
+    auto waitLength = std::make_shared<double>(0.0);
     // The tick that runs next: the group view stops the run inside a tick's
     // wait, after that tick, a hold before its tick.
     auto heldTick = std::make_shared<Tick>(0);
     script.When([&] { return form.t >= 5; }, [&] { script.ClickNow(Button(hold)); });
     // Well inside a half-second wait of the hold.
     script.When([&] { return Holding(form) && f.clock.Peek() > form.StartTime + 0.2; },
-        [&, waitStart, heldTick] {
+        [&, waitStart, waitLength, heldTick] {
             *waitStart = form.StartTime;
+            *waitLength = form.PauseTime;
             *heldTick = form.t + (form.GroupViewDepth() == 1 ? 1 : 0);
             script.ClickNow(Button(release));
         });
@@ -431,15 +435,15 @@ void RunControlsTest::releaseTakesEffectAtTheEndOfTheHalfSecondWait()
             script.Fail(QStringLiteral("release gave %1").arg(Describe(form)));
     });
     // Until the tick's own wait begins: still the same hold wait, same tick.
-    script.When([&] { return form.PauseTime != 0.5; },
-        [&, waitStart, heldTick] {
+    script.When([&] { return !Holding(form); },
+        [&, waitStart, waitLength, heldTick] {
             const double tickWaitStart = form.StartTime;
-            if (tickWaitStart < *waitStart + 0.5)
+            if (tickWaitStart < *waitStart + *waitLength)
                 script.Fail(QStringLiteral("tick ran %1 s into the hold wait")
                                 .arg(tickWaitStart - *waitStart));
-            if (tickWaitStart > *waitStart + 0.5 + 20 * step)
+            if (tickWaitStart > *waitStart + *waitLength + 20 * step)
                 script.Fail(QStringLiteral("tick came %1 s after the end of the hold wait")
-                                .arg(tickWaitStart - *waitStart - 0.5));
+                                .arg(tickWaitStart - *waitStart - *waitLength));
             if (form.t != *heldTick)
                 script.Fail(QStringLiteral("held at %1, went on at %2").arg(*heldTick).arg(form.t));
             if (form.GroupViewDepth() != 0)
@@ -450,6 +454,54 @@ void RunControlsTest::releaseTakesEffectAtTheEndOfTheHalfSecondWait()
     ButtonOf(form, Button(start))->click();
     QVERIFY2(script.failures.isEmpty(), qPrintable(script.failures.join('\n')));
     QVERIFY(script.Finished());
+}
+
+// Every wait lasts its length on the run loop's clock: a tick's wait 5 ms,
+// each wait of a hold and of the group view half a second.
+void RunControlsTest::waitsLastTheirLength_data()
+{
+    QTest::addColumn<int>("hold"); // the button that holds the run; Quit: none
+    QTest::addColumn<double>("seconds");
+    QTest::newRow("tick") << int(Button::Quit) << 0.005;
+    QTest::newRow("pause") << int(Button::Pause) << 0.5;
+    QTest::newRow("group view") << int(Button::Groups) << 0.5;
+}
+
+void RunControlsTest::waitsLastTheirLength()
+{
+    QFETCH(int, hold);
+    QFETCH(double, seconds);
+    const double step = 0.0001;
+    Fixture f(1, step);
+    ZELcalculationform& form = *f.form;
+    Script script(f);
+    const bool holds = Button(hold) != Button::Quit;
+    // The starts of the latest waits in a row of the kind under test.
+    std::vector<double> starts;
+    double lastStart = -1.0;
+    script.onPoll = [&] {
+        if (form.StartTime == lastStart)
+            return;
+        lastStart = form.StartTime;
+        if (form.Paused == holds)
+            starts.push_back(form.StartTime);
+        else
+            starts.clear();
+    };
+    if (holds)
+        script.When([&] { return form.t >= 5; }, [&] { script.ClickNow(Button(hold)); });
+    script.When([&] { return starts.size() >= 4; }, [&] { script.ClickNow(Button::Quit); });
+    script.Start();
+    form.cmdRun->click();
+    QVERIFY2(script.failures.isEmpty(), qPrintable(script.failures.join('\n')));
+    QVERIFY(script.Finished());
+    // A wait ends at the first reading of the clock at or past its end; the
+    // next one starts at the reading after.
+    for (std::size_t k = 1; k < starts.size(); ++k) {
+        const double length = starts[k] - starts[k - 1];
+        QVERIFY2(length >= seconds && length <= seconds + 3 * step,
+            qPrintable(QStringLiteral("wait %1 lasted %2 s").arg(k).arg(length)));
+    }
 }
 
 // The warning comes with the statistics past 2,000,000,000, never at it;

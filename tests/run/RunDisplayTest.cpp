@@ -263,7 +263,7 @@ void RunDisplayTest::chartAndLabelsFollowTheEngine()
             lastT = 0;
         }
     };
-    auto running = [&] { return !form.Paused && form.PauseTime == 0.005; };
+    auto running = [&] { return !form.Paused && InTickWait(form); };
     // Once held, a few more dispatches of events so that paints are done.
     auto settled = [&](bool held) {
         if (!held) {
@@ -426,7 +426,7 @@ void RunDisplayTest::runStartResets()
             script.When([&] { return Holding(form) && form.Stats.vNumEventsTotal == 1; },
                 [&] { script.ClickNow(Button::Run); });
         } else {
-            script.When([&] { return form.t >= 5 && form.PauseTime == 0.005; },
+            script.When([&] { return form.t >= 5 && InTickWait(form); },
                 [&] { script.ClickNow(Button::Run); });
         }
     }

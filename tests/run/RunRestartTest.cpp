@@ -97,7 +97,7 @@ void RunRestartTest::restartStormLeavesOneRunLoop()
         if (restartWaitStart >= 0.0 && form.StartTime != restartWaitStart) {
             restartWaitStart = -1.0;
             ++firstTicksChecked;
-            if (form.t != 0 || form.PauseTime != 0.005 || form.Stats.vNumEventsTotal > 1)
+            if (form.t != 0 || !InTickWait(form) || form.Stats.vNumEventsTotal > 1)
                 script.Fail(QStringLiteral("fresh run at t = %1 with %2 events")
                                 .arg(form.t)
                                 .arg(form.Stats.vNumEventsTotal));
@@ -187,7 +187,7 @@ void RunRestartTest::endInsideAWait()
     };
     const bool stepped = where == "stepped hold";
     if (where == "tick wait") {
-        script.When([&] { return form.t >= 5 && form.PauseTime == 0.005; }, end);
+        script.When([&] { return form.t >= 5 && InTickWait(form); }, end);
     } else if (where == "hold") {
         script.When([&] { return form.t >= 5; }, [&] { script.ClickNow(Button::Pause); });
         script.When([&] { return Holding(form); }, end);

@@ -252,11 +252,18 @@ inline bool RunHasAdvanced(const ZELcalculationform& form)
     return form.Stats.vNumEventsTotal > 0 || form.t > 0;
 }
 
-// The run holds in tick step 2 (or in the group view): its wait is a
-// half-second one.
+// The wait in progress is a tick's wait.
+inline bool InTickWait(const ZELcalculationform& form)
+{
+    return form.PauseTime == ZELcalculationform::TickWait;
+}
+
+// The run holds in tick step 2 (or in the group view): the wait in progress
+// is one of a hold.
 inline bool Holding(const ZELcalculationform& form)
 {
-    return form.PauseTime == 0.5;
+    return form.PauseTime == ZELcalculationform::HoldWait
+        || form.PauseTime == ZELcalculationform::GroupViewWait;
 }
 
 // A sequence of steps run from a zero-interval timer, that is, on every poll
