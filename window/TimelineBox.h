@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QImage>
+#include <QSize>
 #include <functional>
 #include <memory>
 
@@ -22,6 +23,9 @@ class TimelineBox : public QFrame, public TimelineSurface
 
 public:
     static constexpr int BorderWidth = 2;
+    // The widget's size: the drawing area with the border all round.
+    static constexpr QSize OuterSize {
+        ChartRaster::Width + 2 * BorderWidth, ChartRaster::Height + 2 * BorderWidth};
 
     explicit TimelineBox(QWidget* parent = nullptr);
 

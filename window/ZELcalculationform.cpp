@@ -103,7 +103,7 @@ ZELcalculationform::ZELcalculationform(Clock& clock, RandomSource& random, QWidg
 
     // The chart first, so that everything after it lies above it.
     timelineBox = new TimelineBox(this);
-    timelineBox->setGeometry(0, 0, 620, 265);
+    timelineBox->setGeometry(QRect(QPoint(0, 0), TimelineBox::OuterSize));
 
     auto button = [this](const char* text, int x, int y, int width, int height) {
         auto* b = new CaptionButton(QString::fromLatin1(text), this);

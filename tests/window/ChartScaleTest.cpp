@@ -18,7 +18,7 @@ private slots:
 void ChartScaleTest::paintsEvenRowsDevicePixelForDevicePixel()
 {
     TimelineBox box;
-    box.resize(620, 265);
+    box.resize(TimelineBox::OuterSize);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QCOMPARE(box.devicePixelRatioF(), 1.5);

@@ -173,7 +173,7 @@ void FormLayoutTest::controlDesign_data()
     row("ReductionPercentage", "00.00", {549, 331, 57, 25}, Large, left);
     row("percentLabel", "%", {597, 331, 25, 25}, Large, left);
     row("NRlabel2", "( theoretically 50% )", {416, 341, 97, 17}, Regular, left);
-    row("timelineBox", "", {0, 0, 620, 265}, Regular, button);
+    row("timelineBox", "", {QPoint(0, 0), TimelineBox::OuterSize}, Regular, button);
 }
 
 void FormLayoutTest::controlDesign()

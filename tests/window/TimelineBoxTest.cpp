@@ -68,7 +68,7 @@ void TimelineBoxTest::init()
     window_ = new QWidget;
     window_->resize(640, 280);
     box_ = new TimelineBox(window_);
-    box_->setGeometry(0, 0, 620, 265);
+    box_->setGeometry(QRect(QPoint(0, 0), TimelineBox::OuterSize));
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_));
 }
