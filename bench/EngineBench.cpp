@@ -1,3 +1,6 @@
+// The reference engine, written to be read rather than to be fast: its goal
+// is a whole generation within about 10 ms on one core.
+
 #include <benchmark/benchmark.h>
 
 #include "ChartRaster.h"
