@@ -82,17 +82,15 @@ void ZELcalculationform::StartRun(bool stepped)
     timelineBox->Clear();
     inspector_.Cleared();
 
-    Stats.vNumEventsTotal = 0;
-    Stats.vNumExNihiloTotal = 0;
-    Stats.vNumPassagesTotal = 0;
-    Stats.vNumPassedTotal = 0;
-    Stats.vUnitaryTotal = 0;
-    Stats.vMergedTotal = 0;
-    Stats.vReducedTotal = 0;
-    Stats.vOrigPopulationTotal = 0;
-    Stats.vMergedRatioAvg = 0.0F;
-    Stats.vExNihiloPassageAvg = 0.0F;
-    Stats.vNRpercentage = 0.0F;
+    // Every statistic but vPassedAvg, which the run start leaves as the run
+    // before left it: no label shows it, and the new run's first passage
+    // computes it afresh from the counters reset here.
+    for (const StatisticField& field : StatisticFields) {
+        if (field.count != nullptr)
+            Stats.*field.count = 0;
+        else if (field.average != &RunStatistics::vPassedAvg)
+            Stats.*field.average = 0.0F;
+    }
     Stats.vGotCarryOver = false;
     StepTarget = 0;
     Restarting = false;

@@ -144,18 +144,12 @@ inline void HashMembers(StateHash& h, const ZELcalculations& c)
 
 inline void HashStatistics(StateHash& h, const RunStatistics& s)
 {
-    h.Add(s.vNumEventsTotal);
-    h.Add(s.vNumPassagesTotal);
-    h.Add(s.vNumPassedTotal);
-    h.Add(s.vPassedAvg);
-    h.Add(s.vUnitaryTotal);
-    h.Add(s.vMergedTotal);
-    h.Add(s.vMergedRatioAvg);
-    h.Add(s.vOrigPopulationTotal);
-    h.Add(s.vReducedTotal);
-    h.Add(s.vNumExNihiloTotal);
-    h.Add(s.vExNihiloPassageAvg);
-    h.Add(s.vNRpercentage);
+    for (const StatisticField& field : StatisticFields) {
+        if (field.count != nullptr)
+            h.Add(s.*field.count);
+        else
+            h.Add(s.*field.average);
+    }
     h.Add(s.vGotCarryOver ? 1 : 0);
 }
 

@@ -74,38 +74,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, SeparateLandDarraysTest,
 
 // --- The statistics over four events ---
 
-struct StatsRow
-{
-    std::int32_t events, passages, passed;
-    float passedAvg;
-    std::int32_t unitary, merged;
-    float mergedRatio;
-    std::int32_t orig, reduced, exNihilo;
-    float exNihiloAvg, nr;
-};
+// The twelve statistics expected after an event, in their own order (the
+// carry-over flag is not compared).
+using StatsRow = RunStatistics;
 
-StatsRow RowOf(const RunStatistics& s)
+void ExpectRow(const RunStatistics& got, const StatsRow& want)
 {
-    return {s.vNumEventsTotal, s.vNumPassagesTotal, s.vNumPassedTotal, s.vPassedAvg,
-        s.vUnitaryTotal, s.vMergedTotal, s.vMergedRatioAvg, s.vOrigPopulationTotal, s.vReducedTotal,
-        s.vNumExNihiloTotal, s.vExNihiloPassageAvg, s.vNRpercentage};
-}
-
-void ExpectRow(const RunStatistics& s, const StatsRow& want)
-{
-    const StatsRow got = RowOf(s);
-    EXPECT_EQ(got.events, want.events);
-    EXPECT_EQ(got.passages, want.passages);
-    EXPECT_EQ(got.passed, want.passed);
-    EXPECT_EQ(got.passedAvg, want.passedAvg);
-    EXPECT_EQ(got.unitary, want.unitary);
-    EXPECT_EQ(got.merged, want.merged);
-    EXPECT_EQ(got.mergedRatio, want.mergedRatio);
-    EXPECT_EQ(got.orig, want.orig);
-    EXPECT_EQ(got.reduced, want.reduced);
-    EXPECT_EQ(got.exNihilo, want.exNihilo);
-    EXPECT_EQ(got.exNihiloAvg, want.exNihiloAvg);
-    EXPECT_EQ(got.nr, want.nr);
+    for (const StatisticField& field : StatisticFields) {
+        if (field.count != nullptr)
+            EXPECT_EQ(got.*field.count, want.*field.count) << field.name;
+        else
+            EXPECT_EQ(got.*field.average, want.*field.average) << field.name;
+    }
 }
 
 // Ratios not yet computed keep this value.
@@ -142,7 +122,7 @@ TEST(Statistics, FourEventsExNihiloUnitaryMergedExNihilo)
         {50, 0, {4, 2, 4, 2.0F, 1, 3, 3.0F, 4, 2, 2, 1.0F, 50.0F}},
     };
 
-    StatsRow current = RowOf(e.stats);
+    StatsRow current = e.stats;
     std::size_t next = 0;
     for (Tick t = 0; t <= 100; ++t) {
         SCOPED_TRACE(testing::Message() << "tick " << t);
@@ -190,20 +170,15 @@ void SetUpOneEvent(HandBuiltEngine& e, EventKind kind)
     e.Set(0, OneEventTick, 100);
 }
 
+// The twelve statistics of `r`, the carry-over flag left as it is.
 void SetRow(RunStatistics& s, const StatsRow& r)
 {
-    s.vNumEventsTotal = r.events;
-    s.vNumPassagesTotal = r.passages;
-    s.vNumPassedTotal = r.passed;
-    s.vPassedAvg = r.passedAvg;
-    s.vUnitaryTotal = r.unitary;
-    s.vMergedTotal = r.merged;
-    s.vMergedRatioAvg = r.mergedRatio;
-    s.vOrigPopulationTotal = r.orig;
-    s.vReducedTotal = r.reduced;
-    s.vNumExNihiloTotal = r.exNihilo;
-    s.vExNihiloPassageAvg = r.exNihiloAvg;
-    s.vNRpercentage = r.nr;
+    for (const StatisticField& field : StatisticFields) {
+        if (field.count != nullptr)
+            s.*field.count = r.*field.count;
+        else
+            s.*field.average = r.*field.average;
+    }
 }
 
 struct OneEventCase
