@@ -46,15 +46,15 @@ BENCHMARK(BM_FastGeneration);
 void BM_Batch(benchmark::State& state)
 {
     BatchSettings settings;
-    settings.generations = 2000;
-    settings.runs = 30;
-    settings.seed = 1;
+    settings.points = {{ModelSizes {}, 2000}};
+    for (std::uint64_t run = 0; run < 30; ++run)
+        settings.seeds.push_back(1 + run);
     settings.threads = static_cast<unsigned>(state.range(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(RunBatch(settings));
-    state.counters["generations/s"] = benchmark::Counter(
-        static_cast<double>(state.iterations() * settings.generations * settings.runs),
-        benchmark::Counter::kIsRate);
+    state.counters["generations/s"]
+        = benchmark::Counter(static_cast<double>(state.iterations() * TotalGenerations(settings)),
+            benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Batch)
     ->Arg(1)

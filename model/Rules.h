@@ -8,6 +8,11 @@
 // The small rules of the model that both of its implementations follow, the
 // reference engine and the fast model, written once.
 
+// The version of the model's rules: raised whenever a rule changes what a
+// run computes, so that results made under different rules are never taken
+// together.
+inline constexpr int ModelVersion = 1;
+
 // A generation's set-up draws a population up to this many times before it
 // starts over; RemoveDuplicates makes at most this many passes.
 inline constexpr int AttemptsPerSetUpRound = 20;

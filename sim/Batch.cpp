@@ -46,37 +46,57 @@ void ParallelFor(
         std::rethrow_exception(failure);
 }
 
+// A thread's workspaces, one for each size of model it has met.
+class Workspaces
+{
+public:
+    FastWorkspace& For(const ModelSizes& sizes)
+    {
+        for (auto& [of, workspace] : workspaces_) {
+            if (of == sizes)
+                return *workspace;
+        }
+        workspaces_.emplace_back(sizes, std::make_unique<FastWorkspace>(sizes));
+        return *workspaces_.back().second;
+    }
+
+private:
+    std::vector<std::pair<ModelSizes, std::unique_ptr<FastWorkspace>>> workspaces_;
+};
+
+// Run k of a study: point k / runs, run k % runs.
+RunId IdOf(const BatchSettings& settings, std::uint64_t k)
+{
+    const std::uint64_t runs = settings.seeds.size();
+    return {static_cast<std::size_t>(k / runs), k % runs, settings.seeds[k % runs]};
+}
+
 // One run between its generations.
 class RunInProgress
 {
 public:
-    RunInProgress(const BatchSettings& settings, std::uint64_t run)
+    RunInProgress(const BatchSettings& settings, const RunId& id)
         : settings_(settings),
-          fast_(settings.sizes, settings.seed + run),
-          trace_(run == 0 ? settings.trace : nullptr)
+          point_(settings.points[id.point]),
+          fast_(point_.sizes, id.seed),
+          trace_(settings.trace)
     {
-        result_.seed = settings.seed + run;
+        result_.id = id;
     }
 
     // Up to `count` more generations, fewer when the batch is asked to stop;
-    // `after(generation, statistics)` follows each one.
+    // `after(statistics, counts)` follows each one.
     template <typename After>
     void Advance(std::int64_t count, FastWorkspace& workspace, After&& after)
     {
-        const auto last = static_cast<std::int64_t>(settings_.generations);
-        for (std::int64_t n = 0; n < count && result_.generations < last; ++n) {
-            if (Stopping())
-                return;
-            RunGeneration(workspace);
-            after(result_.generations, fast_.Statistics());
+        for (std::int64_t n = 0; n < count && !Done(); ++n) {
+            const GenerationCounts counts = RunGeneration(workspace);
+            after(fast_.Statistics(), counts);
         }
     }
 
-    bool Done() const
-    {
-        return result_.generations == static_cast<std::int64_t>(settings_.generations)
-            || Stopping();
-    }
+    bool Done() const { return result_.generations == Last() || Stopping(); }
+    const Point& OfPoint() const { return point_; }
 
     RunResult Finish()
     {
@@ -97,30 +117,33 @@ public:
     }
 
 private:
+    std::int64_t Last() const { return static_cast<std::int64_t>(point_.generations); }
+
     bool Stopping() const
     {
         return (settings_.stop != nullptr && settings_.stop->load(std::memory_order_relaxed))
             || (trace_ != nullptr && trace_->Failed());
     }
 
-    void RunGeneration(FastWorkspace& workspace)
+    GenerationCounts RunGeneration(FastWorkspace& workspace)
     {
         const std::int64_t g = result_.generations + 1;
         const std::int64_t attempts = fast_.SetUpGeneration(workspace);
         result_.attempts += attempts;
         if (trace_ != nullptr)
             trace_->BeginGeneration(g, attempts, fast_.Current());
-        result_.events += fast_.EvaluateGeneration(workspace, trace_).events;
+        const GenerationCounts counts = fast_.EvaluateGeneration(workspace, trace_);
+        result_.events += counts.events;
         if (trace_ != nullptr)
             trace_->EndGeneration(fast_.Current());
         result_.generations = g;
         const RunStatistics& s = fast_.Statistics();
         if (result_.saturatedAt == 0 && AnyCounterSaturated(s))
             result_.saturatedAt = g;
-        if (settings_.convergence != nullptr
-            && IsSampleGeneration(g, static_cast<std::int64_t>(settings_.generations)))
+        if (settings_.convergence != nullptr && IsSampleGeneration(g, Last()))
             samples_.push_back({g, s});
         ReportProgress(1, false);
+        return counts;
     }
 
     void ReportProgress(std::int64_t generations, bool now)
@@ -133,6 +156,7 @@ private:
     }
 
     const BatchSettings& settings_;
+    const Point& point_;
     FastRun fast_;
     TraceWriter* trace_;
     RunResult result_;
@@ -140,26 +164,28 @@ private:
     std::int64_t unreported_ = 0;
 };
 
-// A workspace for each thread.
-std::vector<FastWorkspace> Workspaces(const BatchSettings& settings)
+std::uint64_t RunCount(const BatchSettings& settings)
 {
-    const auto threads
-        = std::max<std::uint64_t>(1, std::min<std::uint64_t>(settings.threads, settings.runs));
-    std::vector<FastWorkspace> workspaces(threads, FastWorkspace(settings.sizes));
-    return workspaces;
+    return settings.points.size() * settings.seeds.size();
+}
+
+unsigned ThreadsFor(const BatchSettings& settings)
+{
+    return static_cast<unsigned>(
+        std::max<std::uint64_t>(1, std::min<std::uint64_t>(settings.threads, RunCount(settings))));
 }
 
 std::vector<RunResult> RunIndependently(const BatchSettings& settings)
 {
-    std::vector<RunResult> results(settings.runs);
-    std::vector<FastWorkspace> workspaces = Workspaces(settings);
-    ParallelFor(settings.runs, settings.threads, [&](std::uint64_t run, unsigned worker) {
-        RunInProgress state(settings, run);
-        state.Advance(static_cast<std::int64_t>(settings.generations), workspaces[worker],
-            [](auto, const auto&) {});
-        results[run] = state.Finish();
+    std::vector<RunResult> results(RunCount(settings));
+    std::vector<Workspaces> workspaces(ThreadsFor(settings));
+    ParallelFor(RunCount(settings), settings.threads, [&](std::uint64_t k, unsigned worker) {
+        RunInProgress state(settings, IdOf(settings, k));
+        state.Advance(static_cast<std::int64_t>(state.OfPoint().generations),
+            workspaces[worker].For(state.OfPoint().sizes), [](const auto&, const auto&) {});
+        results[k] = state.Finish();
         if (settings.convergence != nullptr)
-            settings.convergence->Add(run, state.TakeSamples());
+            settings.convergence->Add(k, state.TakeSamples());
     });
     return results;
 }
@@ -167,43 +193,70 @@ std::vector<RunResult> RunIndependently(const BatchSettings& settings)
 // Rows are buffered for at most this many run-generations at a time.
 constexpr std::uint64_t RowsPerBlock = 1 << 16;
 
-std::vector<RunResult> RunTogether(const BatchSettings& settings)
+struct Row
 {
-    if (settings.runs == 0)
-        return {};
-    std::vector<std::unique_ptr<RunInProgress>> states(settings.runs);
-    for (std::uint64_t run = 0; run < settings.runs; ++run)
-        states[run] = std::make_unique<RunInProgress>(settings, run);
-    const auto block = static_cast<std::int64_t>(
-        std::clamp<std::uint64_t>(RowsPerBlock / settings.runs, 1, 1024));
-    std::vector<std::vector<RunStatistics>> rows(settings.runs);
-    std::vector<FastWorkspace> workspaces = Workspaces(settings);
-    bool sinkFailed = false;
-    for (std::int64_t first = 1; !sinkFailed && !states[0]->Done(); first += block) {
-        ParallelFor(settings.runs, settings.threads, [&](std::uint64_t run, unsigned worker) {
-            rows[run].clear();
-            states[run]->Advance(block, workspaces[worker],
-                [&](std::int64_t, const RunStatistics& s) { rows[run].push_back(s); });
+    RunStatistics statistics;
+    GenerationCounts counts;
+};
+
+// All runs a block of generations at a time, each block's rows handed on in
+// generation order; false once the sink has failed.
+bool RunBlocks(const BatchSettings& settings, std::vector<std::unique_ptr<RunInProgress>>& states)
+{
+    const std::uint64_t runs = states.size();
+    const auto block
+        = static_cast<std::int64_t>(std::clamp<std::uint64_t>(RowsPerBlock / runs, 1, 1024));
+    std::vector<std::vector<Row>> rows(runs);
+    std::vector<Workspaces> workspaces(ThreadsFor(settings));
+    const auto anyGoesOn = [&] {
+        return std::any_of(states.begin(), states.end(), [](const auto& s) { return !s->Done(); });
+    };
+    for (std::int64_t first = 1; anyGoesOn(); first += block) {
+        ParallelFor(runs, settings.threads, [&](std::uint64_t k, unsigned worker) {
+            rows[k].clear();
+            states[k]->Advance(block, workspaces[worker].For(states[k]->OfPoint().sizes),
+                [&](const RunStatistics& s, const GenerationCounts& c) {
+                    rows[k].push_back({s, c});
+                });
         });
-        for (std::int64_t g = first; !sinkFailed && g < first + block; ++g) {
-            const auto k = static_cast<std::size_t>(g - first);
-            for (std::uint64_t run = 0; !sinkFailed && run < settings.runs; ++run) {
-                if (k < rows[run].size())
-                    sinkFailed
-                        = !settings.perGeneration->Take(run, settings.seed + run, g, rows[run][k]);
+        for (std::int64_t g = first; g < first + block; ++g) {
+            const auto n = static_cast<std::size_t>(g - first);
+            for (std::uint64_t k = 0; k < runs; ++k) {
+                if (n < rows[k].size()
+                    && !settings.perGeneration->Take(
+                        IdOf(settings, k), g, rows[k][n].statistics, rows[k][n].counts))
+                    return false;
             }
         }
     }
-    std::vector<RunResult> results(settings.runs);
-    for (std::uint64_t run = 0; run < settings.runs; ++run) {
-        results[run] = states[run]->Finish();
+    return true;
+}
+
+std::vector<RunResult> RunTogether(const BatchSettings& settings)
+{
+    std::vector<std::unique_ptr<RunInProgress>> states(RunCount(settings));
+    for (std::uint64_t k = 0; k < states.size(); ++k)
+        states[k] = std::make_unique<RunInProgress>(settings, IdOf(settings, k));
+    if (!states.empty())
+        RunBlocks(settings, states);
+    std::vector<RunResult> results(states.size());
+    for (std::uint64_t k = 0; k < states.size(); ++k) {
+        results[k] = states[k]->Finish();
         if (settings.convergence != nullptr)
-            settings.convergence->Add(run, states[run]->TakeSamples());
+            settings.convergence->Add(k, states[k]->TakeSamples());
     }
     return results;
 }
 
 } // namespace
+
+std::int64_t TotalGenerations(const BatchSettings& settings)
+{
+    std::int64_t total = 0;
+    for (const Point& point : settings.points)
+        total += static_cast<std::int64_t>(point.generations * settings.seeds.size());
+    return total;
+}
 
 bool IsSampleGeneration(std::int64_t g, std::int64_t last)
 {

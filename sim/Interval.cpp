@@ -1,25 +1,13 @@
 #include "Interval.h"
 
+#include <boost/math/distributions/students_t.hpp>
 #include <cmath>
-
-double StudentT975(std::uint64_t df)
-{
-    static const double table[] = {12.706, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365, 2.306, 2.262,
-        2.228, 2.201, 2.179, 2.160, 2.145, 2.131, 2.120, 2.110, 2.101, 2.093, 2.086, 2.080, 2.074,
-        2.069, 2.064, 2.060, 2.056, 2.052, 2.048, 2.045, 2.042};
-    if (df >= 1 && df <= 30)
-        return table[df - 1];
-    // Beyond the table, the Cornish-Fisher expansion around the normal quantile.
-    const double z = 1.959963985;
-    const auto n = static_cast<double>(df);
-    return z + (z * z * z + z) / (4 * n)
-        + (5 * std::pow(z, 5) + 16 * z * z * z + 3 * z) / (96 * n * n);
-}
 
 namespace {
 
-// The interval from the count, the mean and the sum of squared deviations.
-Interval IntervalOf(std::size_t count, double mean, double squares)
+// The interval and the test from the count, the mean and the sum of squared
+// deviations.
+Interval IntervalOf(std::size_t count, double mean, double squares, double theory)
 {
     Interval result;
     result.count = count;
@@ -29,14 +17,28 @@ Interval IntervalOf(std::size_t count, double mean, double squares)
     if (count < 2)
         return result;
     const auto n = static_cast<double>(count);
-    const double halfWidth = StudentT975(count - 1) * std::sqrt(squares / (n - 1)) / std::sqrt(n);
+    const double standardError = std::sqrt(squares / (n - 1)) / std::sqrt(n);
+    const double halfWidth = StudentT975(count - 1) * standardError;
     result.hasInterval = true;
     result.low = mean - halfWidth;
     result.high = mean + halfWidth;
+    if (standardError > 0.0) {
+        const boost::math::students_t distribution(n - 1);
+        result.hasTest = true;
+        result.t = (mean - theory) / standardError;
+        result.pValue
+            = 2.0 * boost::math::cdf(boost::math::complement(distribution, std::abs(result.t)));
+    }
     return result;
 }
 
 } // namespace
+
+double StudentT975(std::uint64_t degreesOfFreedom)
+{
+    return boost::math::quantile(
+        boost::math::students_t(static_cast<double>(degreesOfFreedom)), 0.975);
+}
 
 void RunningMean::Add(double value)
 {
@@ -48,10 +50,10 @@ void RunningMean::Add(double value)
 
 Interval RunningMean::Result() const
 {
-    return IntervalOf(count_, mean_, squares_);
+    return IntervalOf(count_, mean_, squares_, 0.0);
 }
 
-Interval MeanWithInterval(const std::vector<double>& values)
+Interval MeanWithInterval(const std::vector<double>& values, double theory)
 {
     if (values.empty())
         return {};
@@ -62,5 +64,5 @@ Interval MeanWithInterval(const std::vector<double>& values)
     double squares = 0.0;
     for (const double v : values)
         squares += (v - mean) * (v - mean);
-    return IntervalOf(values.size(), mean, squares);
+    return IntervalOf(values.size(), mean, squares, theory);
 }

@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <vector>
 
-// Mean and 95 % confidence interval of values from independent runs, with
-// Student's t distribution for n - 1 degrees of freedom; no interval for
-// fewer than two values, and no mean for none.
+// What the runs of one point say about a ratio: the mean of their values,
+// the 95 % confidence interval from Student's t distribution with n - 1
+// degrees of freedom, and the one-sample t test of "the mean equals the
+// theory" (the t statistic and its two-sided p-value). No interval or test
+// for fewer than two values, no mean for none; no test where the values do
+// not vary (t is not defined then).
 struct Interval
 {
     std::size_t count = 0;
@@ -13,8 +16,11 @@ struct Interval
     bool hasInterval = false;
     double low = 0.0;
     double high = 0.0;
+    bool hasTest = false;
+    double t = 0.0;
+    double pValue = 0.0;
 };
-Interval MeanWithInterval(const std::vector<double>& values);
+Interval MeanWithInterval(const std::vector<double>& values, double theory = 0.0);
 
 // The 97.5 % quantile of Student's t distribution.
 double StudentT975(std::uint64_t degreesOfFreedom);

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "Experiment.h"
+
 enum class OutputFormat { Text, Json, Csv };
 
 // The command line of zelcalc-sim.
 struct Options
 {
-    std::uint64_t generations = 1000;
-    std::uint64_t runs = 1;
-    std::optional<std::uint64_t> seed;
+    Experiment experiment;
     unsigned threads = 1;
     OutputFormat format = OutputFormat::Text;
     bool perGeneration = false;
@@ -23,10 +23,10 @@ struct Options
     std::string traceFile;
 };
 
-// The largest counts the tool accepts: beyond them a run could not be held
+// The largest counts the tool accepts: beyond them a study could not be held
 // in memory or its totals counted.
 inline constexpr std::uint64_t MostGenerations = 1'000'000'000'000;
-inline constexpr std::uint64_t MostRuns = 1'000'000;
+inline constexpr std::uint64_t MostRuns = 1'000'000; // over all points together
 inline constexpr std::uint64_t MostThreads = 4096;
 
 enum class Request { Run, Help, Version };
@@ -35,15 +35,18 @@ struct CommandLine
 {
     Request request = Request::Run;
     Options options;
+    bool seedGiven = false; // else the study takes one from the clock
     std::string error; // one line naming the argument; empty when all is well
 };
 
-// Parses the arguments (without the program name). `cores` is the default
-// number of threads.
+// Parses the arguments (without the program name), and the experiment file
+// that --config names, whose keys are the options' names (a command-line
+// option overrides its key). `cores` is the default number of threads.
 CommandLine ParseCommandLine(const std::vector<std::string>& args, unsigned cores);
 
-// The program name and the arguments as one line a shell reads back as they
-// were given.
-std::string CommandLineText(const std::vector<std::string>& args);
+// The command line that makes the same report: every option that shapes it,
+// in one order, the seed included; never the threads, the experiment file or
+// the files the outputs go to, none of which changes a result.
+std::string ReproducingCommandLine(const Options& options);
 
 std::string Usage();

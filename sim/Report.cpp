@@ -6,12 +6,15 @@
 #include <nlohmann/json.hpp>
 
 #include "Ratios.h"
+#include "Rules.h"
+#include "SweepValues.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 
 constexpr const char* NotComputed = "- - -";
+constexpr const char* ParameterNames[] = {"timelines", "range", "ticks", "generations"};
 
 std::string Format(const char* format, auto... values)
 {
@@ -31,17 +34,12 @@ std::string ExactText(float value)
     return error == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
-Json JsonNumber(float value)
-{
-    return static_cast<double>(value);
-}
-
 // A 64-bit seed, also as text: JSON readers that hold numbers as doubles
 // lose the digits of seeds above 2^53.
-void AddSeed(Json& object, std::uint64_t seed)
+void AddSeed(Json& object, const char* name, std::uint64_t seed)
 {
-    object["seed"] = seed;
-    object["seed_text"] = std::to_string(seed);
+    object[name] = seed;
+    object[std::string(name) + "_text"] = std::to_string(seed);
 }
 
 Json JsonStatistics(const RunStatistics& s)
@@ -51,11 +49,19 @@ Json JsonStatistics(const RunStatistics& s)
         if (field.count != nullptr)
             object[field.name] = s.*field.count;
         else if (IsComputed(field, s))
-            object[field.name] = JsonNumber(s.*field.average);
+            object[field.name] = static_cast<double>(s.*field.average);
         else
             object[field.name] = nullptr;
     }
     return object;
+}
+
+// What one generation added: its events and their passings.
+Json JsonOwnCounts(const GenerationCounts& c)
+{
+    return Json {{"events", c.events}, {"passages", c.Passages()}, {"unitary", c.unitary},
+        {"merged", c.Merged()}, {"ex_nihilo", c.exNihilo}, {"passed", c.passed},
+        {"reduced", c.Reduced()}};
 }
 
 // The twelve statistics as CSV fields, each after a comma; an average not
@@ -88,23 +94,15 @@ const char* TrueOrFalse(bool value)
     return value ? "true" : "false";
 }
 
-// The ratio's values in the runs in which it has been computed.
-Interval RatioInterval(const std::vector<RunResult>& runs, const Ratio& ratio)
+Json Nullable(bool present, double value)
 {
-    std::vector<double> values;
-    for (const RunResult& r : runs) {
-        if (r.generations > 0 && IsComputed(ratio, r.statistics))
-            values.push_back(static_cast<double>(r.statistics.*ratio.value));
-    }
-    return MeanWithInterval(values);
+    return present ? Json(value) : Json(nullptr);
 }
 
-std::int64_t Total(const std::vector<RunResult>& runs, std::int64_t RunResult::*field)
+std::string PartialNote(const ReportContext& c)
 {
-    std::int64_t total = 0;
-    for (const RunResult& r : runs)
-        total += r.*field;
-    return total;
+    const std::string by = c.stoppedBy.empty() ? "" : " by " + c.stoppedBy;
+    return "stopped" + by + " before all generations were done";
 }
 
 std::string RatioCaption(const Ratio& ratio)
@@ -117,49 +115,133 @@ std::string SaturationWarnings(const std::vector<RunResult>& runs)
     std::string out;
     for (const RunResult& r : runs) {
         if (r.saturatedAt != 0) {
-            out += Format("warning: run with seed %" PRIu64 " reached the 32-bit counter limit "
-                          "2147483647 after generation %" PRId64
+            out += Format("warning: run with generator seed %" PRIu64 " reached the 32-bit "
+                          "counter limit 2147483647 after generation %" PRId64
                           "; its ratios are distorted from there on (use more runs with fewer "
                           "generations)\n",
-                r.seed, r.saturatedAt);
+                r.id.seed, r.saturatedAt);
         }
     }
     return out;
 }
 
-std::string TextRatios(const std::vector<RunResult>& runs)
+std::int64_t Total(const std::vector<RunResult>& runs, std::int64_t RunResult::*field)
 {
+    std::int64_t total = 0;
+    for (const RunResult& r : runs)
+        total += r.*field;
+    return total;
+}
+
+// --- text ---
+
+std::string TextHeader(const ReportContext& c, const std::vector<RunResult>& runs)
+{
+    const Experiment& e = c.experiment;
+    std::string out = "zelcalc-sim report\nversion:      " + c.version + "\n";
+    out += "command:      " + c.command + "\n";
+    if (e.generatorSeed) {
+        out += Format("generator seed: %" PRIu64 "\n", *e.generatorSeed);
+    } else {
+        out += Format("seed:         %" PRIu64 "%s\n", e.seed,
+            e.seedFromClock ? " (from the clock; repeat with --seed)" : "");
+    }
+    const std::string generations = ValuesText(e.generations);
+    out += Format("runs:         %" PRIu64 " x %s generations%s\n", e.runs, generations.c_str(),
+        c.points.size() > 1 ? " at each point" : "");
+    if (c.points.size() > 1)
+        out += Format("points:       %zu\n", c.points.size());
+    out += Format("generations:  %" PRId64 " simulated\n", Total(runs, &RunResult::generations));
+    out += Format("events:       %" PRId64 " simulated\n", Total(runs, &RunResult::events));
+    if (c.partial)
+        out += "PARTIAL: " + PartialNote(c) + "; figures cover the generations above\n";
+    return out + "\n";
+}
+
+std::string TextInterval(const Interval& i)
+{
+    return i.hasInterval ? Format("[%.6f, %.6f]", i.low, i.high) : NotComputed;
+}
+
+std::string TextTest(const Interval& i)
+{
+    return i.hasTest ? Format("%-10.3f %.3g", i.t, i.pValue)
+                     : Format("%-10s %s", NotComputed, NotComputed);
+}
+
+// One point: a line per ratio with its theory.
+std::string TextRatios(const std::vector<PointSummary>& summaries, std::uint64_t runs)
+{
+    const PointSummary& s = summaries.front();
     std::string out;
-    if (runs.size() <= 1) {
+    if (runs == 1) {
         out += Format("%-40s %-8s %s\n", "ratio", "theory", "run");
-        for (const Ratio& ratio : Ratios) {
-            const bool computed
-                = !runs.empty() && runs[0].generations > 0 && IsComputed(ratio, runs[0].statistics);
-            const std::string value = computed
-                ? Format("%.6f", static_cast<double>(runs[0].statistics.*ratio.value))
-                : NotComputed;
-            out += Format(
-                "%-40s %-8s %s\n", RatioCaption(ratio).c_str(), ratio.theoryText, value.c_str());
+        for (std::size_t k = 0; k < std::size(Ratios); ++k) {
+            const Interval& i = s.ratios[k];
+            out += Format("%-40s %-8s %s\n", RatioCaption(Ratios[k]).c_str(), Ratios[k].theoryText,
+                i.count > 0 ? Format("%.6f", i.mean).c_str() : NotComputed);
         }
         return out;
     }
-    out += Format(
-        "%-40s %-8s %-12s %s\n", "ratio", "theory", "mean", "95% confidence interval (Student t)");
-    for (const Ratio& ratio : Ratios) {
-        const Interval i = RatioInterval(runs, ratio);
-        const std::string mean = i.count > 0 ? Format("%.6f", i.mean) : NotComputed;
-        const std::string interval
-            = i.hasInterval ? Format("[%.6f, %.6f]", i.low, i.high) : NotComputed;
-        out += Format("%-40s %-8s %-12s %s\n", RatioCaption(ratio).c_str(), ratio.theoryText,
-            mean.c_str(), interval.c_str());
+    out += Format("%-40s %-8s %-12s %-36s %-10s %s\n", "ratio", "theory", "mean",
+        "95% confidence interval (Student t)", "t", "p");
+    for (std::size_t k = 0; k < std::size(Ratios); ++k) {
+        const Interval& i = s.ratios[k];
+        out += Format("%-40s %-8s %-12s %-36s %s\n", RatioCaption(Ratios[k]).c_str(),
+            Ratios[k].theoryText, i.count > 0 ? Format("%.6f", i.mean).c_str() : NotComputed,
+            TextInterval(i).c_str(), TextTest(i).c_str());
     }
     return out;
 }
 
-std::string PartialNote(const ReportContext& c)
+// A sweep: a table per ratio, a row per point, the swept parameters first.
+std::string TextSweep(const ReportContext& c, const std::vector<PointSummary>& summaries)
 {
-    const std::string by = c.stoppedBy.empty() ? "" : " by " + c.stoppedBy;
-    return "stopped" + by + " before all generations were done";
+    std::string out;
+    for (std::size_t k = 0; k < std::size(Ratios); ++k) {
+        out += RatioCaption(Ratios[k]) + ", theory " + Ratios[k].theoryText + "\n";
+        for (const std::string& name : c.swept)
+            out += Format("%-12s", name.c_str());
+        out += Format("%-6s %-12s %-28s %-10s %s\n", "runs", "mean", "95% interval", "t", "p");
+        for (std::size_t p = 0; p < c.points.size(); ++p) {
+            for (const std::string& name : c.swept)
+                out += Format("%-12" PRIu64, ValueAt(c.points[p], name));
+            const Interval& i = summaries[p].ratios[k];
+            out += Format("%-6zu %-12s %-28s %s\n", i.count,
+                i.count > 0 ? Format("%.6f", i.mean).c_str() : NotComputed, TextInterval(i).c_str(),
+                TextTest(i).c_str());
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+std::string TextReport(const ReportContext& c, const std::vector<RunResult>& runs)
+{
+    const std::vector<PointSummary> summaries = Summarize(c, runs);
+    std::string out = TextHeader(c, runs);
+    out += c.swept.empty() ? TextRatios(summaries, c.experiment.runs) : TextSweep(c, summaries);
+    return out + SaturationWarnings(runs);
+}
+
+// --- JSON ---
+
+Json JsonExperiment(const ReportContext& c)
+{
+    const Experiment& e = c.experiment;
+    Json object = Json::object();
+    object["timelines"] = e.timelines;
+    object["range"] = e.range;
+    object["ticks"] = e.ticks;
+    object["generations"] = e.generations;
+    object["runs"] = e.runs;
+    AddSeed(object, "seed", e.seed);
+    object["seed_from_clock"] = e.seedFromClock;
+    if (e.generatorSeed)
+        AddSeed(object, "generator_seed", *e.generatorSeed);
+    else
+        object["generator_seed"] = nullptr;
+    return object;
 }
 
 Json JsonHeader(const ReportContext& c)
@@ -167,12 +249,60 @@ Json JsonHeader(const ReportContext& c)
     Json header = Json::object();
     header["tool"] = "zelcalc-sim";
     header["version"] = c.version;
+    header["model_version"] = ModelVersion;
     header["command"] = c.command;
-    AddSeed(header, c.seed);
-    header["seed_from_clock"] = c.seedFromClock;
-    header["runs"] = c.runs;
-    header["generations_per_run"] = c.generationsPerRun;
+    header["experiment"] = JsonExperiment(c);
     return header;
+}
+
+Json JsonRatio(const Ratio& ratio, const Interval& i)
+{
+    Json entry = Json::object();
+    entry["theory"] = ratio.theory;
+    entry["runs"] = i.count;
+    entry["mean"] = Nullable(i.count > 0, i.mean);
+    entry["ci95_low"] = Nullable(i.hasInterval, i.low);
+    entry["ci95_high"] = Nullable(i.hasInterval, i.high);
+    entry["t"] = Nullable(i.hasTest, i.t);
+    entry["p_value"] = Nullable(i.hasTest, i.pValue);
+    return entry;
+}
+
+Json JsonPoints(const ReportContext& c, const std::vector<PointSummary>& summaries)
+{
+    Json points = Json::array();
+    for (std::size_t p = 0; p < c.points.size(); ++p) {
+        Json point = Json::object();
+        for (const char* name : ParameterNames)
+            point[name] = ValueAt(c.points[p], name);
+        point["runs"] = summaries[p].runs;
+        point["generations_simulated"] = summaries[p].generations;
+        point["events"] = summaries[p].events;
+        Json ratios = Json::object();
+        for (std::size_t k = 0; k < std::size(Ratios); ++k)
+            ratios[Ratios[k].name] = JsonRatio(Ratios[k], summaries[p].ratios[k]);
+        point["ratios"] = ratios;
+        points.push_back(point);
+    }
+    return points;
+}
+
+Json JsonRuns(const std::vector<RunResult>& runs)
+{
+    Json results = Json::array();
+    for (const RunResult& r : runs) {
+        Json entry = Json::object();
+        entry["point"] = r.id.point;
+        entry["run"] = r.id.run;
+        AddSeed(entry, "seed", r.id.seed);
+        entry["generations"] = r.generations;
+        entry["events"] = r.events;
+        entry["attempts"] = r.attempts;
+        entry["saturated"] = r.saturatedAt != 0;
+        entry["statistics"] = JsonStatistics(r.statistics);
+        results.push_back(entry);
+    }
+    return results;
 }
 
 Json JsonSummary(const ReportContext& c, const std::vector<RunResult>& runs)
@@ -182,33 +312,10 @@ Json JsonSummary(const ReportContext& c, const std::vector<RunResult>& runs)
     summary["stopped_by"] = c.stoppedBy.empty() ? Json(nullptr) : Json(c.stoppedBy);
     summary["generations"] = Total(runs, &RunResult::generations);
     summary["events"] = Total(runs, &RunResult::events);
-    Json ratios = Json::object();
-    for (const Ratio& ratio : Ratios) {
-        const Interval i = RatioInterval(runs, ratio);
-        Json entry = Json::object();
-        entry["theory"] = ratio.theory;
-        entry["runs"] = i.count;
-        entry["mean"] = i.count > 0 ? Json(i.mean) : Json(nullptr);
-        entry["ci95_low"] = i.hasInterval ? Json(i.low) : Json(nullptr);
-        entry["ci95_high"] = i.hasInterval ? Json(i.high) : Json(nullptr);
-        ratios[ratio.name] = entry;
-    }
-    summary["ratios"] = ratios;
-    summary["confidence_interval"] = "95%, Student t with runs - 1 degrees of freedom";
-    Json results = Json::array();
-    for (std::size_t k = 0; k < runs.size(); ++k) {
-        const RunResult& r = runs[k];
-        Json entry = Json::object();
-        entry["run"] = k;
-        AddSeed(entry, r.seed);
-        entry["generations"] = r.generations;
-        entry["events"] = r.events;
-        entry["attempts"] = r.attempts;
-        entry["saturated"] = r.saturatedAt != 0;
-        entry["statistics"] = JsonStatistics(r.statistics);
-        results.push_back(entry);
-    }
-    summary["run_results"] = results;
+    summary["confidence_interval"] = "95%, Student t with runs - 1 degrees of freedom; t and "
+                                     "p_value: one-sample t test of the mean against the theory";
+    summary["points"] = JsonPoints(c, Summarize(c, runs));
+    summary["run_results"] = JsonRuns(runs);
     return summary;
 }
 
@@ -219,6 +326,8 @@ std::string Members(const Json& object)
     const std::string text = object.dump(2);
     return text.substr(2, text.size() - 4);
 }
+
+// --- CSV ---
 
 std::string CsvComments(const ReportContext& c)
 {
@@ -233,21 +342,49 @@ std::string CsvPartialComment(const ReportContext& c)
 std::string CsvRunRows(const std::vector<RunResult>& runs)
 {
     std::string out = "run,seed,generations,events,attempts,saturated" + CsvNames() + "\n";
-    for (std::size_t k = 0; k < runs.size(); ++k) {
-        const RunResult& r = runs[k];
-        out += Format("%zu,%" PRIu64 ",%" PRId64 ",%" PRId64 ",%" PRId64 ",%s", k, r.seed,
-                   r.generations, r.events, r.attempts, TrueOrFalse(r.saturatedAt != 0))
+    for (const RunResult& r : runs) {
+        out += Format("%" PRIu64 ",%" PRIu64 ",%" PRId64 ",%" PRId64 ",%" PRId64 ",%s", r.id.run,
+                   r.id.seed, r.generations, r.events, r.attempts, TrueOrFalse(r.saturatedAt != 0))
             + CsvStatistics(r.statistics) + "\n";
     }
     return out;
 }
+
+std::string CsvNumber(bool present, double value)
+{
+    return present ? Format("%.17g", value) : "";
+}
+
+std::string CsvPointRows(const ReportContext& c, const std::vector<PointSummary>& summaries)
+{
+    std::string out = "timelines,range,ticks,generations,runs";
+    for (const Ratio& ratio : Ratios) {
+        for (const char* column : {"_mean", "_ci95_low", "_ci95_high", "_t", "_p_value"})
+            out += std::string(",") + ratio.name + column;
+    }
+    out += "\n";
+    for (std::size_t p = 0; p < c.points.size(); ++p) {
+        for (const char* name : ParameterNames)
+            out += std::to_string(ValueAt(c.points[p], name)) + ",";
+        out += std::to_string(summaries[p].runs);
+        for (const Interval& i : summaries[p].ratios) {
+            out += "," + CsvNumber(i.count > 0, i.mean) + "," + CsvNumber(i.hasInterval, i.low)
+                + "," + CsvNumber(i.hasInterval, i.high) + "," + CsvNumber(i.hasTest, i.t) + ","
+                + CsvNumber(i.hasTest, i.pValue);
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+// --- the three writers ---
 
 class TextReportWriter final : public Report
 {
 public:
     explicit TextReportWriter(CheckedOutput& out) : Report(out) { }
     void Begin(const ReportContext&) override { }
-    bool Take(std::uint64_t, std::uint64_t, std::int64_t, const RunStatistics&) override
+    bool Take(const RunId&, std::int64_t, const RunStatistics&, const GenerationCounts&) override
     {
         return true;
     }
@@ -266,17 +403,20 @@ public:
     }
     void Begin(const ReportContext& c) override
     {
+        points_ = c.points;
         out_.Write("{\n" + Members(JsonHeader(c)) + ",\n");
         if (perGeneration_)
             out_.Write("  \"per_generation\": [");
     }
-    bool Take(
-        std::uint64_t run, std::uint64_t, std::int64_t generation, const RunStatistics& s) override
+    bool Take(const RunId& id, std::int64_t generation, const RunStatistics& s,
+        const GenerationCounts& counts) override
     {
         Json row = Json::object();
-        row["run"] = run;
+        row["point"] = id.point;
+        row["run"] = id.run;
         row["generation"] = generation;
         row.update(JsonStatistics(s));
+        row["generation_counts"] = JsonOwnCounts(counts);
         out_.Write((rows_++ == 0 ? "\n    " : ",\n    ") + row.dump());
         return !out_.Failed();
     }
@@ -289,6 +429,7 @@ public:
 
 private:
     bool perGeneration_;
+    std::vector<Point> points_;
     std::uint64_t rows_ = 0;
 };
 
@@ -301,30 +442,63 @@ public:
     }
     void Begin(const ReportContext& c) override
     {
+        points_ = c.points;
         out_.Write(CsvComments(c));
         if (perGeneration_)
-            out_.Write("run,seed,generation,saturated" + CsvNames() + "\n");
+            out_.Write("timelines,range,ticks,run,seed,generation,saturated" + CsvNames()
+                + ",events_in_generation,passages_in_generation,unitary_in_generation,"
+                  "merged_in_generation,ex_nihilo_in_generation,passed_in_generation,"
+                  "reduced_in_generation\n");
     }
-    bool Take(std::uint64_t run, std::uint64_t seed, std::int64_t generation,
-        const RunStatistics& s) override
+    bool Take(const RunId& id, std::int64_t generation, const RunStatistics& s,
+        const GenerationCounts& c) override
     {
-        out_.Write(Format("%" PRIu64 ",%" PRIu64 ",%" PRId64 ",%s", run, seed, generation,
+        const ModelSizes& sizes = points_[id.point].sizes;
+        out_.Write(Format("%d,%d,%d,%" PRIu64 ",%" PRIu64 ",%" PRId64 ",%s", sizes.timelines,
+                       sizes.freshTimes, sizes.ticksPerGeneration, id.run, id.seed, generation,
                        TrueOrFalse(AnyCounterSaturated(s)))
-            + CsvStatistics(s) + "\n");
+            + CsvStatistics(s)
+            + Format(",%d,%d,%d,%d,%d,%d,%d\n", c.events, c.Passages(), c.unitary, c.Merged(),
+                c.exNihilo, c.passed, c.Reduced()));
         return !out_.Failed();
     }
     void End(const ReportContext& c, const std::vector<RunResult>& runs) override
     {
         if (!perGeneration_)
-            out_.Write(CsvRunRows(runs));
+            out_.Write(c.swept.empty() ? CsvRunRows(runs) : CsvPointRows(c, Summarize(c, runs)));
         out_.Write(CsvPartialComment(c));
     }
 
 private:
     bool perGeneration_;
+    std::vector<Point> points_;
 };
 
 } // namespace
+
+std::vector<PointSummary> Summarize(const ReportContext& c, const std::vector<RunResult>& runs)
+{
+    std::vector<PointSummary> summaries(c.points.size());
+    std::vector<std::vector<std::vector<double>>> values(
+        c.points.size(), std::vector<std::vector<double>>(std::size(Ratios)));
+    for (const RunResult& r : runs) {
+        PointSummary& s = summaries[r.id.point];
+        s.generations += r.generations;
+        s.events += r.events;
+        if (r.generations == 0)
+            continue;
+        ++s.runs;
+        for (std::size_t k = 0; k < std::size(Ratios); ++k) {
+            if (IsComputed(Ratios[k], r.statistics))
+                values[r.id.point][k].push_back(static_cast<double>(r.statistics.*Ratios[k].value));
+        }
+    }
+    for (std::size_t p = 0; p < summaries.size(); ++p) {
+        for (std::size_t k = 0; k < std::size(Ratios); ++k)
+            summaries[p].ratios.push_back(MeanWithInterval(values[p][k], Ratios[k].theory));
+    }
+    return summaries;
+}
 
 std::unique_ptr<Report> Report::Make(OutputFormat format, bool perGeneration, CheckedOutput& out)
 {
@@ -337,30 +511,4 @@ std::unique_ptr<Report> Report::Make(OutputFormat format, bool perGeneration, Ch
         break;
     }
     return std::make_unique<TextReportWriter>(out);
-}
-
-std::string TextReport(const ReportContext& c, const std::vector<RunResult>& runs)
-{
-    std::string out = "zelcalc-sim report\n";
-    out += "version:      " + c.version + "\n";
-    out += Format("seed:         %" PRIu64 "%s\n", c.seed,
-        c.seedFromClock ? " (from the clock; repeat with --seed)" : "");
-    out += Format("runs:         %zu x %" PRIu64 " generations (run r uses seed %" PRIu64 " + r)\n",
-        runs.size(), c.generationsPerRun, c.seed);
-    out += Format("generations:  %" PRId64 " simulated\n", Total(runs, &RunResult::generations));
-    out += Format("events:       %" PRId64 " simulated\n", Total(runs, &RunResult::events));
-    if (c.partial)
-        out += "PARTIAL: " + PartialNote(c) + "; figures cover the generations above\n";
-    out += "\n" + TextRatios(runs) + SaturationWarnings(runs);
-    return out;
-}
-
-std::string JsonReport(const ReportContext& c, const std::vector<RunResult>& runs)
-{
-    return "{\n" + Members(JsonHeader(c)) + ",\n" + Members(JsonSummary(c, runs)) + "\n}\n";
-}
-
-std::string CsvReport(const ReportContext& c, const std::vector<RunResult>& runs)
-{
-    return CsvComments(c) + CsvRunRows(runs) + CsvPartialComment(c);
 }

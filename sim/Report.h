@@ -7,21 +7,33 @@
 
 #include "Batch.h"
 #include "CheckedOutput.h"
+#include "Experiment.h"
 #include "Interval.h"
 #include "Options.h"
 
-// What the report says about the batch besides the runs themselves.
+// What the report says about the study besides its runs.
 struct ReportContext
 {
     std::string version;
-    std::string command; // the whole command line
-    std::uint64_t seed = 0;
-    bool seedFromClock = false;
-    std::uint64_t runs = 0;
-    std::uint64_t generationsPerRun = 0;
+    std::string command; // the command line that makes the same report
+    Experiment experiment;
+    std::vector<Point> points;
+    std::vector<std::string> swept; // the swept parameters
     bool partial = false; // stopped before all generations were done
-    std::string stoppedBy; // the signal that stopped it, if one did
+    std::string stoppedBy; // what stopped it, if anything did
 };
+
+// A point's runs taken together.
+struct PointSummary
+{
+    std::size_t runs = 0; // that simulated a generation or more
+    std::int64_t generations = 0;
+    std::int64_t events = 0;
+    std::vector<Interval> ratios; // in the order of Ratios
+};
+// `runs` holds every run, point by point.
+std::vector<PointSummary> Summarize(
+    const ReportContext& context, const std::vector<RunResult>& runs);
 
 // The report in one of its formats, written to `out`: Begin before the run,
 // the statistics after every generation while it goes on (with
@@ -40,8 +52,3 @@ protected:
     explicit Report(CheckedOutput& out) : out_(out) { }
     CheckedOutput& out_;
 };
-
-// The three reports as whole texts, for a batch without per-generation rows.
-std::string TextReport(const ReportContext& context, const std::vector<RunResult>& runs);
-std::string JsonReport(const ReportContext& context, const std::vector<RunResult>& runs);
-std::string CsvReport(const ReportContext& context, const std::vector<RunResult>& runs);

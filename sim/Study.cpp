@@ -1,6 +1,5 @@
 #include "Study.h"
 
-#include <QGuiApplication>
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -9,16 +8,20 @@
 #include "Batch.h"
 #include "Chart.h"
 #include "Convergence.h"
+#include "FastRun.h"
+#include "OffscreenGui.h"
 #include "Outputs.h"
 #include "Plot.h"
 #include "Progress.h"
+#include "Ratios.h"
 #include "Report.h"
 #include "Signals.h"
+#include "SweepValues.h"
 #include "Trace.h"
 
 namespace {
 
-// The faint lines behind the plot's mean: the first runs.
+// The faint lines behind the convergence plot's mean: the first runs.
 constexpr std::size_t RunsDrawnInPlot = 30;
 
 // Clock seeds stay below 2^53, so that readers that hold JSON numbers as
@@ -35,27 +38,10 @@ bool EndsWithSvg(const std::string& path)
     return path.size() >= 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
 }
 
-// Qt's messages are its own business here, all but the fatal ones: a fatal
-// one ends the program, which then removes its temporary files first.
-void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+void PlotFailedFatally(const char* message)
 {
-    if (type != QtFatalMsg)
-        return;
-    Complain("--plot: " + message.toStdString());
+    Complain(std::string("--plot: ") + message);
     TemporaryFiles::DeleteAll();
-    _exit(ExitWriteFailed);
-}
-
-// Text on a PNG plot needs the GUI's fonts, and so a QGuiApplication; it
-// never needs a display, whatever the environment names.
-std::unique_ptr<QGuiApplication> OffscreenGuiApplication()
-{
-    static int argc = 1;
-    static char name[] = "zelcalc-sim";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(QuietQtMessages);
-    return std::make_unique<QGuiApplication>(argc, argv);
 }
 
 std::vector<OutputRequest> Requests(const Options& o)
@@ -85,6 +71,30 @@ bool Deliver(
     return false;
 }
 
+ReportContext MakeContext(const Options& o)
+{
+    ReportContext context;
+    context.version = ZELCALC_VERSION;
+    context.command = ReproducingCommandLine(o);
+    context.experiment = o.experiment;
+    context.points = Points(o.experiment);
+    context.swept = SweptParameters(o.experiment);
+    return context;
+}
+
+// The chart, drawn before the runs; status 1 when it cannot be written.
+int DrawChart(const Options& o, OutputFile& file)
+{
+    const auto raster = DrawGenerationChart(RunSeed(o.experiment, 0),
+        static_cast<std::int64_t>(*o.chartGeneration), o.groups, StopSignals::Requested());
+    if (!raster) {
+        Complain("--chart: not written: stopped before generation "
+            + std::to_string(*o.chartGeneration));
+        return ExitDone;
+    }
+    return Deliver("--chart", o.chartFile, file, ChartPngBytes(*raster)) ? ExitDone : ExitFailed;
+}
+
 struct BatchOutcome
 {
     std::vector<RunResult> results;
@@ -101,7 +111,7 @@ BatchOutcome RunWithProgress(const BatchSettings& settings, std::atomic<std::int
             = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         return outcome;
     });
-    ProgressBar bar(static_cast<std::int64_t>(settings.generations * settings.runs));
+    ProgressBar bar(TotalGenerations(settings));
     while (batch.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
         bar.Show(progress.load());
     bar.Finish();
@@ -113,7 +123,9 @@ void TellTime(const Options& o, const BatchOutcome& outcome, const ReportContext
     std::int64_t done = 0;
     for (const RunResult& r : outcome.results)
         done += r.generations;
-    const auto threads = static_cast<unsigned>(std::min<std::uint64_t>(o.threads, o.runs));
+    const auto runs = static_cast<std::uint64_t>(outcome.results.size());
+    const auto threads = static_cast<unsigned>(
+        std::max<std::uint64_t>(1, std::min<std::uint64_t>(o.threads, runs)));
     std::fprintf(stderr, "zelcalc-sim: %lld generations in %.3f s (%.0f generations/s, %u %s)%s\n",
         static_cast<long long>(done), outcome.seconds,
         outcome.seconds > 0 ? static_cast<double>(done) / outcome.seconds : 0.0, threads,
@@ -121,42 +133,55 @@ void TellTime(const Options& o, const BatchOutcome& outcome, const ReportContext
         context.partial ? (", " + context.stoppedBy + ": partial results").c_str() : "");
 }
 
-} // namespace
-
-void Complain(const std::string& message)
+std::string PlotTitle(const ReportContext& c)
 {
-    std::fprintf(stderr, "zelcalc-sim: %s\n", message.c_str());
+    const Experiment& e = c.experiment;
+    std::string title = e.generatorSeed ? "generator seed " + std::to_string(*e.generatorSeed)
+                                        : "seed " + std::to_string(e.seed);
+    title += ", " + std::to_string(e.runs) + (e.runs == 1 ? " run" : " runs") + " x "
+        + ValuesText(e.generations) + " generations";
+    const ModelSizes& sizes = c.points.front().sizes;
+    if (!sizes.IsReference() || !c.swept.empty())
+        title += ", timelines " + ValuesText(e.timelines) + ", range " + ValuesText(e.range)
+            + ", ticks " + ValuesText(e.ticks);
+    return title;
 }
 
-int RunStudy(const Options& o, const std::string& command)
+std::string PlotOf(const Options& o, const ReportContext& c, const std::vector<RunResult>& runs,
+    const Convergence& convergence)
 {
-    StopSignals::Install();
-    OpenOutputs outputs;
-    if (std::string error; !OpenAllOutputs(Requests(o), outputs, error)) {
-        Complain(error);
-        return ExitBadArguments;
+    const bool svg = EndsWithSvg(o.plotFile);
+    const auto gui = svg ? nullptr : std::make_unique<OffscreenGui>(PlotFailedFatally);
+    const PlotInfo info {PlotTitle(c), c.partial ? "stopped by " + c.stoppedBy : ""};
+    if (c.swept.empty())
+        return ConvergencePlotBytes(svg, info, convergence);
+    const std::string& parameter = c.swept.front();
+    const std::vector<PointSummary> summaries = Summarize(c, runs);
+    std::vector<SweepPoint> points;
+    for (std::size_t p = 0; p < c.points.size(); ++p) {
+        SweepPoint point {static_cast<double>(ValueAt(c.points[p], parameter)), {}};
+        std::copy(summaries[p].ratios.begin(), summaries[p].ratios.end(), point.ratios.begin());
+        points.push_back(point);
     }
+    return SweepPlotBytes(svg, info, parameter, points);
+}
 
-    ReportContext context;
-    context.version = ZELCALC_VERSION;
-    context.command = command;
-    context.seedFromClock = !o.seed.has_value();
-    context.seed = o.seed ? *o.seed : SeedFromClock();
-    context.runs = o.runs;
-    context.generationsPerRun = o.generations;
+// What stopped the study short, if anything did.
+std::string StoppedBy(const TraceWriter* trace, const CheckedOutput& standardOutput)
+{
+    if (!StopSignals::Name().empty())
+        return StopSignals::Name();
+    if (trace != nullptr && trace->Failed())
+        return "a failed write of --trace";
+    if (standardOutput.Failed())
+        return "a failed write of standard output";
+    return {};
+}
 
+// The runs, the report on standard output, the trace and the plot.
+int RunAndReport(const Options& o, ReportContext& context, OpenOutputs& outputs)
+{
     int status = ExitDone;
-    if (outputs.count("--chart") != 0) {
-        const auto raster = DrawGenerationChart(context.seed,
-            static_cast<std::int64_t>(*o.chartGeneration), o.groups, StopSignals::Requested());
-        if (!raster) {
-            Complain("--chart: not written: stopped before generation "
-                + std::to_string(*o.chartGeneration));
-        } else if (!Deliver("--chart", o.chartFile, *outputs["--chart"], ChartPngBytes(*raster))) {
-            status = ExitWriteFailed;
-        }
-    }
-
     CheckedOutput standardOutput(STDOUT_FILENO);
     const auto report = Report::Make(o.format, o.perGeneration, standardOutput);
     report->Begin(context);
@@ -166,44 +191,67 @@ int RunStudy(const Options& o, const std::string& command)
     Convergence convergence(RunsDrawnInPlot);
     std::atomic<std::int64_t> progress {0};
     BatchSettings settings;
-    settings.generations = o.generations;
-    settings.runs = o.runs;
-    settings.seed = context.seed;
+    settings.points = context.points;
+    for (std::uint64_t run = 0; run < o.experiment.runs; ++run)
+        settings.seeds.push_back(RunSeed(o.experiment, run));
     settings.threads = o.threads;
     settings.perGeneration = o.perGeneration ? report.get() : nullptr;
-    settings.convergence = outputs.count("--plot") != 0 ? &convergence : nullptr;
+    settings.convergence
+        = outputs.count("--plot") != 0 && context.swept.empty() ? &convergence : nullptr;
     settings.trace = trace.get();
     settings.stop = &StopSignals::Requested();
     settings.progress = &progress;
     const BatchOutcome outcome = RunWithProgress(settings, progress);
 
     for (const RunResult& r : outcome.results)
-        context.partial |= r.generations < static_cast<std::int64_t>(o.generations);
-    context.stoppedBy = StopSignals::Name();
-    if (context.stoppedBy.empty() && trace && trace->Failed())
-        context.stoppedBy = "a failed write of --trace";
-    else if (context.stoppedBy.empty() && standardOutput.Failed())
-        context.stoppedBy = "a failed write of standard output";
+        context.partial
+            |= r.generations < static_cast<std::int64_t>(context.points[r.id.point].generations);
+    context.stoppedBy = context.partial ? StoppedBy(trace.get(), standardOutput) : "";
     report->End(context, outcome.results);
     if (!standardOutput.Close()) {
         Complain("cannot write standard output: " + standardOutput.Error());
-        status = ExitWriteFailed;
+        status = ExitFailed;
     }
     TellTime(o, outcome, context);
-
     if (trace) {
         if (std::string error; !outputs["--trace"]->Commit(error)) {
             Complain("--trace: cannot write '" + o.traceFile + "': " + error);
-            status = ExitWriteFailed;
+            status = ExitFailed;
         }
     }
-    if (outputs.count("--plot") != 0) {
-        const bool svg = EndsWithSvg(o.plotFile);
-        const auto app = svg ? nullptr : OffscreenGuiApplication();
-        const PlotInfo info {
-            context.seed, o.generations, context.partial ? "stopped by " + context.stoppedBy : ""};
-        if (!Deliver("--plot", o.plotFile, *outputs["--plot"], PlotBytes(svg, info, convergence)))
-            status = ExitWriteFailed;
+    if (outputs.count("--plot") != 0
+        && !Deliver("--plot", o.plotFile, *outputs["--plot"],
+            PlotOf(o, context, outcome.results, convergence)))
+        status = ExitFailed;
+    return status;
+}
+
+} // namespace
+
+void Complain(const std::string& message)
+{
+    std::fprintf(stderr, "zelcalc-sim: %s\n", message.c_str());
+}
+
+int RunStudy(Options o, bool seedGiven)
+{
+    StopSignals::Install();
+    OpenOutputs outputs;
+    if (std::string error; !OpenAllOutputs(Requests(o), outputs, error)) {
+        Complain(error);
+        return ExitBadArguments;
+    }
+    if (!seedGiven) {
+        o.experiment.seed = SeedFromClock();
+        o.experiment.seedFromClock = true;
+    }
+    ReportContext context = MakeContext(o);
+    int status = outputs.count("--chart") != 0 ? DrawChart(o, *outputs["--chart"]) : ExitDone;
+    try {
+        status = std::max(status, RunAndReport(o, context, outputs));
+    } catch (const SetUpFailed& e) {
+        Complain(e.what());
+        return ExitFailed;
     }
     if (status == ExitDone && StopSignals::Number() != 0)
         status = 128 + StopSignals::Number();

@@ -19,7 +19,7 @@ int Print(const std::string& text)
     if (out.Close())
         return ExitDone;
     Complain("cannot write standard output: " + out.Error());
-    return ExitWriteFailed;
+    return ExitFailed;
 }
 
 } // namespace
@@ -41,11 +41,11 @@ int main(int argc, char** argv)
         case Request::Run:
             break;
         }
-        return RunStudy(line.options, CommandLineText(args));
+        return RunStudy(line.options, line.seedGiven);
     } catch (const std::bad_alloc&) {
         Complain("out of memory");
     } catch (const std::exception& e) {
         Complain(e.what());
     }
-    return ExitWriteFailed;
+    return ExitFailed;
 }

@@ -1,11 +1,12 @@
 # Helpers for the tests that drive the real calculator on a virtual X display.
 # A script sources this file, then calls `rerun_under_xvfb "$@"` first.
 
-# Runs the calling script again inside xvfb-run, unless it already is.
+# Runs the calling script again on a virtual X display of its own, unless
+# it already is.
 rerun_under_xvfb() {
     if [ -z "${ZELCALC_UNDER_XVFB:-}" ]; then
         export ZELCALC_UNDER_XVFB=1
-        exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+        exec "$(dirname "${BASH_SOURCE[0]}")/on-own-xvfb.sh" "$0" "$@"
     fi
     unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 }

@@ -16,15 +16,6 @@
 
 namespace {
 
-// The output with the recorded command line's `arguments` taken out.
-std::string WithoutCommandLine(std::string output, const std::string& arguments)
-{
-    const auto at = output.find(arguments);
-    if (at != std::string::npos)
-        output.erase(at, arguments.size());
-    return output;
-}
-
 TEST_F(Program, OutputIsByteIdenticalForAnyNumberOfThreads)
 {
     for (const std::string format : {"--format text", "--format json", "--format csv",
@@ -35,10 +26,8 @@ TEST_F(Program, OutputIsByteIdenticalForAnyNumberOfThreads)
         ASSERT_EQ(one.status, 0) << one.err;
         ASSERT_EQ(many.status, 0) << many.err;
         EXPECT_FALSE(one.out.empty());
-        // The outputs record the command line, which names the threads.
-        EXPECT_EQ(
-            WithoutCommandLine(one.out, "--threads 1"), WithoutCommandLine(many.out, "--threads 5"))
-            << format;
+        // The command line each output records leaves the threads out too.
+        EXPECT_EQ(one.out, many.out) << format;
     }
     // The plot does not depend on the threads either.
     ASSERT_EQ(Run("--generations 200 --runs 3 --seed 5 --threads 1 --plot '"
@@ -107,8 +96,8 @@ TEST_F(Program, SeededTraceMatchesTheEngineDrivenDirectly)
 {
     for (const std::uint64_t seed : {3ULL, 1234567ULL}) {
         const fs::path trace = Dir() / "trace.txt";
-        const Result r = Run("--generations 120 --seed " + std::to_string(seed) + " --trace '"
-            + trace.string() + "'");
+        const Result r = Run("--generations 120 --generator-seed " + std::to_string(seed)
+            + " --trace '" + trace.string() + "'");
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(ReadFile(trace), EngineTrace(seed, 120)) << "seed " << seed;
     }
@@ -148,7 +137,7 @@ TEST_F(Program, ChartEqualsTheWindowsChartPixelForPixel)
     QApplication app(argc, argv);
     for (const bool groups : {false, true}) {
         const fs::path png = Dir() / "chart.png";
-        const Result r = Run("--generations 9 --seed 21 --chart '" + png.string()
+        const Result r = Run("--generations 9 --generator-seed 21 --chart '" + png.string()
             + "' --generation 7" + (groups ? " --groups" : ""));
         ASSERT_EQ(r.status, 0) << r.err;
         const QImage written
@@ -197,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BadArguments,
         BadCase {"missing_value", "--generations", "--generations: missing value"},
         BadCase {"bad_format", "--format xml", "--format: must be text, json or csv: 'xml'"},
         BadCase {"chart_without_seed", "--chart DIR/c.png --generation 1",
-            "--chart: needs --seed S (the generation must be reproducible)"},
+            "--chart: needs --seed S or --generator-seed G (the generation must be "
+            "reproducible)"},
         BadCase {"chart_without_generation", "--seed 1 --chart DIR/c.png",
             "--chart: needs --generation G"},
         BadCase {"chart_with_runs", "--seed 1 --runs 2 --chart DIR/c.png --generation 1",
@@ -224,6 +214,46 @@ INSTANTIATE_TEST_SUITE_P(Table, BadArguments,
             "--runs: at most 1000000: '9223372036854775808'"},
         BadCase {"runs_just_beyond", "--runs 1000001", "--runs: at most 1000000: '1000001'"},
         BadCase {"threads_beyond", "--threads 4097", "--threads: at most 4096: '4097'"},
+        // The model's sizes, and sweeps of them.
+        BadCase {"too_few_timelines", "--timelines 4", "--timelines: must be at least 5: '4'"},
+        BadCase {"too_many_timelines", "--timelines 501", "--timelines: at most 500: '501'"},
+        BadCase {"range_too_short", "--range 49", "--range: must be at least 50: '49'"},
+        BadCase {"generation_too_long", "--ticks 100001", "--ticks: at most 100000: '100001'"},
+        BadCase {"too_many_timelines_for_the_range", "--timelines 100 --range 150",
+            "--range: 150 fresh times cannot give 100 timelines 200 distinct times "
+            "(--timelines 100 needs --range 200 or more)"},
+        BadCase {"one_point_of_a_sweep_too_crowded", "--timelines 50,80 --range 150",
+            "--range: 150 fresh times cannot give 80 timelines 160 distinct times "
+            "(--timelines 80 needs --range 160 or more)"},
+        BadCase {"range_backwards", "--timelines 50:10",
+            "--timelines: a range is first:last or first:last:step, with first no greater "
+            "than last and a step of 1 or more: '50:10'"},
+        BadCase {"range_step_zero", "--ticks 100:200:0",
+            "--ticks: a range is first:last or first:last:step, with first no greater than "
+            "last and a step of 1 or more: '100:200:0'"},
+        BadCase {"list_item_not_a_number", "--timelines 10,x,30",
+            "--timelines: not a whole number: 'x'"},
+        BadCase {"list_item_empty", "--timelines 10,,30", "--timelines: not a whole number: ''"},
+        BadCase {"value_twice", "--timelines 10,20,10", "--timelines: 10 comes twice: '10,20,10'"},
+        BadCase {"range_past_the_limit", "--ticks 99000:101000:1000",
+            "--ticks: at most 100000: '101000'"},
+        BadCase {"too_many_runs_over_all_points", "--runs 10000 --timelines 5:500 --range 1000",
+            "--runs: 10000 runs at each of 496 points are more than 1000000 runs"},
+        BadCase {"a_sweep_too_large_to_list",
+            "--timelines 5:500 --range 1000:10999 --ticks 50:2049",
+            "--timelines, --range, --ticks: a sweep of more than 1000000 points"},
+        BadCase {"trace_at_other_sizes", "--trace DIR/t.txt --timelines 40",
+            "--trace: only at the window's sizes (--timelines 50 --range 900 --ticks 600)"},
+        BadCase {"trace_of_a_sweep", "--trace DIR/t.txt --ticks 500,600",
+            "--trace: not with a sweep (--ticks)"},
+        BadCase {"chart_at_other_sizes", "--seed 1 --chart DIR/c.png --generation 1 --range 1000",
+            "--chart: only at the window's sizes (--timelines 50 --range 900 --ticks 600)"},
+        BadCase {"plot_of_two_swept_parameters", "--timelines 20,50 --range 900,1000",
+            "--plot: draws a sweep of one parameter, not of --timelines, --range"},
+        BadCase {"generator_seed_of_several_runs", "--generator-seed 5 --runs 2",
+            "--generator-seed: names one run (--runs 1)"},
+        BadCase {"generator_seed_and_seed", "--generator-seed 5 --seed 3",
+            "--generator-seed: not with --seed"},
         BadCase {"generation_2_to_63",
             "--seed 1 --chart DIR/c.png --generation 9223372036854775808",
             "--generation: at most 1000000000000: '9223372036854775808'"}),

@@ -53,7 +53,7 @@ def check_one_run():
                                   "json"))
         values = data["run_results"][0]["statistics"]
         for name, (_, theory) in RATIOS.items():
-            ratio = data["ratios"][name]
+            ratio = data["points"][0]["ratios"][name]
             if ratio["ci95_low"] is not None or ratio["ci95_high"] is not None:
                 fail(f"{name}: an interval from a single run: {ratio}")
             if ratio["mean"] != values[name]:
@@ -78,7 +78,7 @@ def check_intervals():
             values = [r["statistics"][name] for r in results]
             mean = statistics.fmean(values)
             error = statistics.stdev(values) / math.sqrt(runs)
-            ratio = data["ratios"][name]
+            ratio = data["points"][0]["ratios"][name]
             if not math.isclose(ratio["mean"], mean, rel_tol=1e-8):
                 fail(f"{runs} runs, {name}: mean {ratio['mean']}, not {mean}")
             for side, width in (("ci95_high", ratio["ci95_high"] - ratio["mean"]),
@@ -130,7 +130,7 @@ def check_text_report():
     for name, line in ratio_lines(report(*common)).items():
         expect_caption(name, line)
         for key in ("mean", "ci95_low", "ci95_high"):
-            expect_shown(name, line, data["ratios"][name][key])
+            expect_shown(name, line, data["points"][0]["ratios"][name][key])
 
 
 def png_size(path):
@@ -163,10 +163,12 @@ def check_option_limits():
             if done.returncode != 0:
                 fail(f"{' '.join(args)} refused: {done.stderr}")
             data = strict_json(done.stdout)
-            for option, key in (("--generations", "generations_per_run"), ("--runs", "runs"),
-                                ("--seed", "seed")):
-                if option in value and data[key] != int(value[option]):
-                    fail(f"{' '.join(args)}: the report gives {key} {data[key]}")
+            experiment = data["experiment"]
+            given = {"generations": experiment["generations"][0], "runs": experiment["runs"],
+                     "seed": experiment["seed"]}
+            for key, shown in given.items():
+                if "--" + key in value and shown != int(value["--" + key]):
+                    fail(f"{' '.join(args)}: the report gives {key} {shown}")
             if "--chart" in value:
                 if png_size(chart) != (616, 261):
                     fail(f"{' '.join(args)}: a chart of {png_size(chart)} pixels")

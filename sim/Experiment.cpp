@@ -1,0 +1,84 @@
+#include "Experiment.h"
+
+namespace {
+
+// SplitMix64's finaliser: a bijection of 64-bit words that scatters nearby
+// inputs far apart.
+std::uint64_t Mix(std::uint64_t z)
+{
+    z += 0x9E3779B97F4A7C15ULL;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+struct Parameter
+{
+    const char* name;
+    std::vector<std::uint64_t> Experiment::*values;
+};
+
+constexpr Parameter Parameters[] = {
+    {"timelines", &Experiment::timelines},
+    {"range", &Experiment::range},
+    {"ticks", &Experiment::ticks},
+    {"generations", &Experiment::generations},
+};
+
+} // namespace
+
+std::vector<std::string> SweptParameters(const Experiment& e)
+{
+    std::vector<std::string> swept;
+    for (const Parameter& p : Parameters) {
+        if ((e.*p.values).size() > 1)
+            swept.emplace_back(p.name);
+    }
+    return swept;
+}
+
+std::vector<Point> Points(const Experiment& e)
+{
+    std::vector<Point> points;
+    for (const std::uint64_t timelines : e.timelines) {
+        for (const std::uint64_t range : e.range) {
+            for (const std::uint64_t ticks : e.ticks) {
+                for (const std::uint64_t generations : e.generations) {
+                    const ModelSizes sizes {static_cast<int>(timelines), static_cast<Tick>(range),
+                        static_cast<Tick>(ticks)};
+                    points.push_back({sizes, generations});
+                }
+            }
+        }
+    }
+    return points;
+}
+
+std::uint64_t ValueAt(const Point& point, const std::string& parameter)
+{
+    if (parameter == "timelines")
+        return static_cast<std::uint64_t>(point.sizes.timelines);
+    if (parameter == "range")
+        return static_cast<std::uint64_t>(point.sizes.freshTimes);
+    if (parameter == "ticks")
+        return static_cast<std::uint64_t>(point.sizes.ticksPerGeneration);
+    return point.generations;
+}
+
+std::uint64_t RunSeed(const Experiment& e, std::uint64_t run)
+{
+    return e.generatorSeed ? *e.generatorSeed : Mix(Mix(e.seed) + run);
+}
+
+std::string SizesProblem(const ModelSizes& sizes)
+{
+    const auto timelines = static_cast<std::uint64_t>(sizes.timelines);
+    const auto range = static_cast<std::uint64_t>(sizes.freshTimes);
+    if (range < 2 * timelines) {
+        return "--range: " + std::to_string(range) + " fresh times cannot give "
+            + std::to_string(timelines) + " timelines " + std::to_string(2 * timelines)
+            + " distinct times (--timelines " + std::to_string(timelines) + " needs --range "
+            + std::to_string(2 * timelines) + " or more)";
+    }
+    return {};
+}
