@@ -1,5 +1,6 @@
 // The mean and 95 % confidence interval of zelcalc-sim's report, on values
 // made by hand, against Student t quantiles from a printed table.
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -97,6 +98,56 @@ TEST(MeanWithInterval, OneValueHasNoInterval)
     const Interval i = MeanWithInterval({7.5});
     EXPECT_EQ(i.mean, 7.5);
     EXPECT_FALSE(i.hasInterval);
+}
+
+// The one-sample t test of "the mean equals the theory", against t
+// distributions whose tails are known in closed form or at a tabled quantile.
+struct TestCase
+{
+    std::string name;
+    std::vector<double> values;
+    double theory;
+    double t;
+    double pValue;
+};
+
+void PrintTo(const TestCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TTestTest : public ::testing::TestWithParam<TestCase>
+{
+};
+
+TEST_P(TTestTest, StatisticAndTwoSidedPValue)
+{
+    const TestCase& c = GetParam();
+    const Interval i = MeanWithInterval(c.values, c.theory);
+    ASSERT_TRUE(i.hasTest);
+    EXPECT_NEAR(i.t, c.t, 1e-9 * std::max(1.0, std::abs(c.t)));
+    EXPECT_NEAR(i.pValue, c.pValue, 1e-7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TTestTest,
+    ::testing::Values(
+        // One degree of freedom is the Cauchy distribution: P(|T| > 1) = 1/2.
+        TestCase {"CauchyAtOne", {1.0, 3.0}, 1.0, 1.0, 0.5},
+        TestCase {"CauchyAtOneBelow", {1.0, 3.0}, 3.0, -1.0, 0.5},
+        // Two: P(|T| > t) = 1 - t / sqrt(2 + t^2); at sqrt(2), 1 - 1/sqrt(2).
+        TestCase {"TwoDegreesAtRootTwo", {1.0, 2.0, 3.0}, 2.0 - std::sqrt(2.0) / std::sqrt(3.0),
+            std::sqrt(2.0), 1.0 - 1.0 / std::sqrt(2.0)},
+        // Four, at the tabled 97.5 % quantile 2.776445105: p = 0.05.
+        TestCase {"FourDegreesAtTheQuantile", {0.0, 0.0, 1.0, 2.0, 2.0},
+            1.0 - 2.776445105 / std::sqrt(5.0), 2.776445105, 0.05},
+        TestCase {"MeanOnTheTheory", {3.0, 3.2, 2.9, 3.1}, 3.05, 0.0, 1.0}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(TTest, NoTestWithoutSpreadOrWithOneValue)
+{
+    EXPECT_FALSE(MeanWithInterval({3.0, 3.0, 3.0}, 2.0).hasTest);
+    EXPECT_FALSE(MeanWithInterval({3.0}, 2.0).hasTest);
+    EXPECT_FALSE(MeanWithInterval({}, 2.0).hasTest);
 }
 
 } // namespace
