@@ -1,4 +1,5 @@
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -8,6 +9,7 @@
 #include <sys/prctl.h>
 #endif
 
+#include "ContinuedRandom.h"
 #include "GenerationSetUp.h"
 #include "TimelineBox.h"
 #include "WindowServices.h"
@@ -57,7 +59,11 @@ void ZELcalculationform::StartRun(bool stepped)
 {
     using WindowServices::SetCaption;
     using WindowServices::SetLabelText;
-    if (Terminated)
+    // A start asked for while the fast model works its way to the origin's
+    // generation is the one already on its way.
+    if (Terminated || fastForwarding_)
+        return;
+    if (!ReachOriginGeneration())
         return;
 
     Restarting = true;
@@ -108,18 +114,58 @@ void ZELcalculationform::StartRun(bool stepped)
 void ZELcalculationform::SetRunOrigin(const RunOrigin& origin)
 {
     origin_ = origin;
+    originStart_.reset();
+}
+
+// Runs the origin's seeded run up to its generation, once: every later run
+// start begins from the same place. The fast model runs in portions, with
+// the window's events dispatched between them, so that even a far generation
+// leaves the window painted and closable; meanwhile the pointer shows that
+// the program is busy and the status label how far it has come, until the
+// run start that follows sets it as every run start does. False when the
+// program has ended meanwhile.
+bool ZELcalculationform::ReachOriginGeneration()
+{
+    if (!origin_.seed || origin_.generation <= 1 || originStart_)
+        return true;
+    fastForwarding_ = true;
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    FastForward forward(*origin_.seed, origin_.generation);
+    while (!Terminated && !forward.Advance(FastForwardPortion)) {
+        const std::int64_t percent = forward.GenerationsDone() * 100 / forward.GenerationsToRun();
+        WindowServices::SetLabelText(*lblStatus, QStringLiteral("replaying: %1%").arg(percent));
+        WindowServices::PumpEvents();
+    }
+    QGuiApplication::restoreOverrideCursor();
+    fastForwarding_ = false;
+    if (Terminated)
+        return false;
+    originStart_ = forward.Start();
+    return true;
 }
 
 // The engine and the generator of a new run. Nothing of the replaced run is on
 // the stack inside an engine call: it waits, and it takes no further step
-// once restartPending_ is set.
+// once restartPending_ is set. A run that begins at a later generation takes
+// the timelines carried into it, the statistics so far and the generator as
+// the fast model left them; the events counted before it are where stepping
+// starts from, so that a stepped start holds after the generation's first
+// event.
 void ZELcalculationform::PrepareRun()
 {
-    std::unique_ptr<SeededRandom> replay;
-    if (origin_.seed)
+    std::unique_ptr<RandomSource> replay;
+    if (originStart_)
+        replay = std::make_unique<ContinuedRandom>(originStart_->generator);
+    else if (origin_.seed)
         replay = std::make_unique<SeededRandom>(*origin_.seed);
     RandomSource& source = replay ? *replay : random_;
     Calc = std::make_unique<ZELcalculations>(source, *timelineBox);
+    if (originStart_) {
+        Calc->CarryBirth = originStart_->carryBirth;
+        Calc->CarryDeath = originStart_->carryDeath;
+        Stats = originStart_->statistics;
+        StepTarget = Stats.vNumEventsTotal;
+    }
     replayRandom_ = std::move(replay);
     runRandom_ = &source;
 }

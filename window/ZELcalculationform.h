@@ -5,9 +5,11 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "ChartInspector.h"
 #include "Clock.h"
+#include "FastForward.h"
 #include "RandomSource.h"
 #include "RunOrigin.h"
 #include "RunStatistics.h"
@@ -50,6 +52,9 @@ public:
 
     // Where the run starts from this one on begin; see RunOrigin.
     void SetRunOrigin(const RunOrigin& origin);
+    // Generations the fast model runs between two looks at the window's
+    // events while it works its way to the origin's generation.
+    static constexpr std::int64_t FastForwardPortion = 4096;
 
     // Click handlers.
     void cmdRun_Click();
@@ -143,6 +148,7 @@ protected:
 
 private:
     void StartRun(bool stepped);
+    bool ReachOriginGeneration();
     void PrepareRun();
     void RunLoop();
     bool RunGeneration();
@@ -156,9 +162,14 @@ private:
     Clock& clock_;
     RandomSource& random_;
     RunOrigin origin_;
+    // Where the origin's seeded run stands before its generation, once the
+    // fast model has got there; the same for every run start.
+    std::optional<GenerationStart> originStart_;
+    // Set while the fast model works its way there.
+    bool fastForwarding_ = false;
     // The generator of the run in progress: random_, or replayRandom_ when
     // the origin has a seed.
-    std::unique_ptr<SeededRandom> replayRandom_;
+    std::unique_ptr<RandomSource> replayRandom_;
     RandomSource* runRandom_ = &random_;
     int runLoopDepth_ = 0;
     int groupViewDepth_ = 0;
