@@ -19,6 +19,19 @@ std::string CheckSeed(const std::string& text)
     return "not a whole number of 0 or more: '" + text + "'";
 }
 
+// A generation counted from 1, in decimal digits, no later than
+// LatestGeneration.
+std::string CheckGeneration(const std::string& text)
+{
+    std::int64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (!text.empty() && error == std::errc() && stop == end && value >= 1
+        && value <= LatestGeneration)
+        return {};
+    return "not a whole number from 1 to " + std::to_string(LatestGeneration) + ": '" + text + "'";
+}
+
 } // namespace
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
@@ -28,7 +41,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
                  "new ones, run tick by tick in a window.",
         "zelcalc");
     app.footer("A run seed is the one zelcalc-sim prints for a run; with it the window shows\n"
-               "exactly that run. See zelcalc(1).");
+               "exactly that run, from its first generation or from generation G on.\n"
+               "See zelcalc(1).");
     app.set_version_flag("--version", "zelcalc " ZELCALC_VERSION, "Print the version and exit");
     std::string seedText;
     CLI::Option* seed
@@ -36,6 +50,13 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
                  "Replay the run of this seed at every run start (default: clock seeds)")
               ->type_name("SEED")
               ->check(CheckSeed, "", "seed");
+    std::string generationText;
+    CLI::Option* generation
+        = app.add_option("--generation", generationText,
+                 "Begin every run start at this generation of the seed's run (from 1)")
+              ->type_name("G")
+              ->check(CheckGeneration, "", "generation")
+              ->needs(seed);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -54,5 +75,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
     }
     if (seed->count() > 0)
         parsed.options.seed = std::stoull(seedText);
+    if (generation->count() > 0)
+        parsed.options.generation = std::stoll(generationText);
     return parsed;
 }

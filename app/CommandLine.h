@@ -4,14 +4,17 @@
 #include <optional>
 #include <string>
 
-// The calculator's command line: --seed SEED, --help and --version. Parsed
-// before the window system starts, so that help, version and mistakes are
-// answered without a display.
+// The calculator's command line: --seed SEED, --generation G, --help and
+// --version. Parsed before the window system starts, so that help, version
+// and mistakes are answered without a display.
 struct CommandLine
 {
     // The run seed: every run start replays the run of the seeded generator
     // from this seed. Without it, runs are seeded from the clock.
     std::optional<std::uint64_t> seed;
+    // The generation, counted from 1, at which every run start begins the
+    // seed's run; only with a seed.
+    std::int64_t generation = 1;
 };
 
 struct ParsedCommandLine
@@ -28,6 +31,10 @@ struct ParsedCommandLine
 
 // Parses argv (argv[0] is the program's name).
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// The latest generation a run may begin at. The generations before it keep
+// the fast model busy for some twenty minutes already.
+inline constexpr std::int64_t LatestGeneration = 1'000'000'000;
 
 // Exit status for an unknown option or a bad value.
 inline constexpr int UsageErrorStatus = 2;

@@ -77,7 +77,7 @@ int main(int argc, char* argv[])
     MonotonicClock clock;
     ClockSeededRandom random;
     ZELcalculationform form(clock, random);
-    form.SetRunOrigin({commandLine.options.seed});
+    form.SetRunOrigin({commandLine.options.seed, commandLine.options.generation});
     form.Form_Load();
     form.show();
     return QApplication::exec();

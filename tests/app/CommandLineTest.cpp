@@ -20,6 +20,7 @@ struct AcceptedCase
 {
     std::vector<std::string> args;
     std::optional<std::uint64_t> seed;
+    std::int64_t generation = 1;
 };
 
 class AcceptedCommandLine : public ::testing::TestWithParam<AcceptedCase>
@@ -31,6 +32,7 @@ TEST_P(AcceptedCommandLine, StartsTheWindowWithTheSeed)
     const ParsedCommandLine parsed = Parse(GetParam().args);
     EXPECT_FALSE(parsed.exitNow);
     EXPECT_EQ(parsed.options.seed, GetParam().seed);
+    EXPECT_EQ(parsed.options.generation, GetParam().generation);
     EXPECT_EQ(parsed.standardOutput, "");
     EXPECT_EQ(parsed.standardError, "");
 }
@@ -39,7 +41,10 @@ INSTANTIATE_TEST_SUITE_P(Seeds, AcceptedCommandLine,
     ::testing::Values(AcceptedCase {{}, std::nullopt}, AcceptedCase {{"--seed", "42"}, 42},
         AcceptedCase {{"--seed=7"}, 7}, AcceptedCase {{"--seed", "0"}, 0},
         AcceptedCase {{"--seed", "18446744073709551615"}, 18446744073709551615ULL},
-        AcceptedCase {{"--seed", "0042"}, 42}));
+        AcceptedCase {{"--seed", "0042"}, 42},
+        AcceptedCase {{"--seed", "2024", "--generation", "5000"}, 2024, 5000},
+        AcceptedCase {{"--generation=1", "--seed=3"}, 3, 1},
+        AcceptedCase {{"--seed", "3", "--generation", "1000000000"}, 3, 1000000000}));
 
 struct RejectedCase
 {
@@ -72,7 +77,15 @@ INSTANTIATE_TEST_SUITE_P(Mistakes, RejectedCommandLine,
         RejectedCase {{"--seed", "+3"}, "'+3'"},
         RejectedCase {{"--seed", "18446744073709551616"}, "18446744073709551616"},
         RejectedCase {{"--seed", "1", "--seed", "2"}, "--seed"},
-        RejectedCase {{"--seed", "5", "--bogus"}, "--bogus"}));
+        RejectedCase {{"--seed", "5", "--bogus"}, "--bogus"},
+        RejectedCase {{"--generation", "5"}, "--seed"},
+        RejectedCase {{"--seed", "1", "--generation", "0"}, "'0'"},
+        RejectedCase {{"--seed", "1", "--generation", "1000000001"}, "'1000000001'"},
+        RejectedCase {{"--seed", "1", "--generation", "-2"}, "'-2'"},
+        RejectedCase {{"--seed", "1", "--generation", "1e3"}, "'1e3'"},
+        RejectedCase {
+            {"--seed", "1", "--generation", "99999999999999999999"}, "'99999999999999999999'"},
+        RejectedCase {{"--seed", "1", "--generation"}, "--generation"}));
 
 TEST(CommandLineAnswers, HelpAndVersionGoToStandardOutputWithStatusZero)
 {
@@ -82,7 +95,7 @@ TEST(CommandLineAnswers, HelpAndVersionGoToStandardOutputWithStatusZero)
         EXPECT_EQ(parsed.exitStatus, 0);
         EXPECT_EQ(parsed.standardError, "");
         EXPECT_NE(parsed.standardOutput.find("Usage: zelcalc"), std::string::npos);
-        for (const char* option : {"--seed SEED", "--version", "--help"})
+        for (const char* option : {"--seed SEED", "--generation G", "--version", "--help"})
             EXPECT_NE(parsed.standardOutput.find(option), std::string::npos) << option;
     }
     // The version wins over a seed given with it.

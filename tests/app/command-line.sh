@@ -25,7 +25,7 @@ run --help
 [ -s "$work/err" ] && fail "--help wrote to standard error: $(cat "$work/err")"
 grep -q '^Usage: zelcalc' "$work/out" || fail "--help: no usage line"
 options=$(grep -o -- '--[a-z][a-z-]*' "$work/out" | sort -u)
-for option in --help --version --seed; do
+for option in --help --version --seed --generation; do
     grep -qx -- "$option" <<<"$options" || fail "--help does not list $option"
 done
 
@@ -34,7 +34,8 @@ run --version
 [ "$(cat "$work/out")" = "zelcalc 1.0.0" ] || fail "--version printed: $(cat "$work/out")"
 [ -s "$work/err" ] && fail "--version wrote to standard error"
 
-for mistake in "--bogus" "--seed" "--seed=abc" "--seed -4" "stray"; do
+for mistake in "--bogus" "--seed" "--seed=abc" "--seed -4" "stray" "--generation 5" \
+    "--seed 1 --generation 0"; do
     # shellcheck disable=SC2086 # the words of a case are separate arguments
     run $mistake
     [ "$status" -eq 2 ] || fail "'$mistake': status $status, not 2"
