@@ -4,8 +4,8 @@
 // leave behind a file.
 #include <algorithm>
 #include <fcntl.h>
+#include <nlohmann/json.hpp>
 #include <poll.h>
-#include <regex>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -421,11 +421,17 @@ TEST_F(Program, SeedsSurviveReadersThatHoldNumbersAsDoubles)
     EXPECT_LT(seed, std::uint64_t {1} << 53);
     // Every seed, the study's and each run's generator seed, also as text.
     const Result big = Run("--generations 2 --runs 2 --seed 18446744073709551557 --format json");
-    const std::regex pair(R"x("seed": (\d+),\s*"seed_text": "(\d+)")x");
     int pairs = 0;
-    for (auto m = std::sregex_iterator(big.out.begin(), big.out.end(), pair);
-         m != std::sregex_iterator(); ++m, ++pairs)
-        EXPECT_EQ((*m)[1], (*m)[2]);
+    const auto compare = [&pairs](const nlohmann::json& object) {
+        if (object.contains("seed_text")) {
+            EXPECT_EQ(std::to_string(object["seed"].get<std::uint64_t>()), object["seed_text"]);
+            ++pairs;
+        }
+    };
+    const nlohmann::json report = nlohmann::json::parse(big.out);
+    compare(report["experiment"]);
+    for (const nlohmann::json& run : report["run_results"])
+        compare(run);
     EXPECT_EQ(pairs, 3);
     EXPECT_NE(big.out.find("\"seed_text\": \"18446744073709551557\""), std::string::npos);
 }
