@@ -2,6 +2,7 @@
 // the engine driven without a window on the same seed: the chart as it is on
 // screen and the event counter and ratio labels; and what a run start resets.
 
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QTest>
 #include <cstdio>
@@ -264,15 +265,23 @@ void RunDisplayTest::chartAndLabelsFollowTheEngine()
         }
     };
     auto running = [&] { return !form.Paused && InTickWait(form); };
-    // Once held, a few more dispatches of events so that paints are done.
+    // Once held, a few more dispatches of events so that paints are done,
+    // and then until the screen shows the chart or, on a loaded machine,
+    // the window system has had a few seconds to show it.
+    QElapsedTimer heldFor;
     auto settled = [&](bool held) {
         if (!held) {
             heldSince = -1;
             return false;
         }
-        if (heldSince < 0)
+        if (heldSince < 0) {
             heldSince = polls;
-        return polls - heldSince >= 10;
+            heldFor.start();
+        }
+        if (polls - heldSince < 10)
+            return false;
+        return heldFor.elapsed() > 5000
+            || Difference(ShownChart(form), ImageOf(form.timelineBox->Raster())).isEmpty();
     };
     auto expectShown = [&](const QString& where) {
         const QString onScreen = Difference(ShownChart(form), ImageOf(form.timelineBox->Raster()));
@@ -350,6 +359,7 @@ void RunDisplayTest::chartAndLabelsFollowTheEngine()
                 script.Fail(QStringLiteral("after the restart: ") + labels);
         });
     script.Click(Button::Quit);
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
     script.Start();
     form.cmdRun->click();
 
