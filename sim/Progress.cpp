@@ -70,8 +70,10 @@ std::string ProgressLine(std::int64_t done, std::int64_t total, double seconds, 
         return tail.substr(0, static_cast<std::size_t>(std::max(width, 0)));
     const int bar = std::min(room, 40);
     const auto filled = static_cast<int>(share * bar);
-    return "[" + std::string(static_cast<std::size_t>(filled), '#')
-        + std::string(static_cast<std::size_t>(bar - filled), '.') + "]" + tail;
+    std::string line(1, '[');
+    line.append(static_cast<std::size_t>(filled), '#');
+    line.append(static_cast<std::size_t>(bar - filled), '.');
+    return line.append(1, ']').append(tail);
 }
 
 ProgressBar::ProgressBar(std::int64_t total)
