@@ -2,76 +2,75 @@
 
 #include <algorithm>
 
+#include "VectorKernel.h"
+
 namespace {
 
-constexpr Tick MostTicksInShort = 63 * 64;
+constexpr Tick MostTicksInShort = 64 * 64 - 1;
 
 } // namespace
 
 EventTicks::EventTicks(Tick ticks)
     : length_(ticks),
       short_(ticks <= MostTicksInShort),
-      // Room for the tick past the end, and in a short generation for every
-      // word of words.
-      ticks_(std::max<std::size_t>(static_cast<std::size_t>(ticks) / 64 + 1, 64)),
-      words_(ticks_.size() / 64 + 1),
-      firstFrom_(short_ ? 66 : 0, ticks)
+      // Room for the tick past the end.
+      ticks_(static_cast<std::size_t>(ticks) / 64 + 1),
+      words_(short_ ? 0 : ticks_.size() / 64 + 1),
+      before_(ticks_.size() + 1)
 {
 }
 
-void EventTicks::Index()
+// In a short generation, every word's count from the first up; in a long
+// one, the words that hold events in order, found through words_.
+ZELCALC_VECTOR_KERNEL void EventTicks::Index()
 {
-    if (!short_)
+    int events = 0;
+    if (short_) {
+        for (std::size_t word = 0; word < ticks_.size(); ++word) {
+            before_[word] = events;
+            events += std::popcount(ticks_[word]);
+        }
         return;
-    // From the word holding the last tick down; the words after it hold none.
-    for (int word = length_ >> 6; word >= 0; --word) {
-        const std::uint64_t bits = ticks_[static_cast<std::size_t>(word)];
-        firstFrom_[static_cast<std::size_t>(word)] = bits != 0
-            ? word * 64 + std::countr_zero(bits)
-            : firstFrom_[static_cast<std::size_t>(word) + 1];
     }
-}
-
-Tick EventTicks::Last() const
-{
-    for (std::size_t block = words_.size(); block-- > 0;) {
-        if (const std::uint64_t words = words_[block]) {
-            const auto word = block * 64 + 63 - static_cast<std::size_t>(std::countl_zero(words));
-            return static_cast<Tick>(word * 64 + 63)
-                - static_cast<Tick>(std::countl_zero(ticks_[word]));
+    for (std::size_t block = 0; block < words_.size(); ++block) {
+        for (std::uint64_t words = words_[block]; words != 0; words &= words - 1) {
+            const auto word = block * 64 + static_cast<std::size_t>(std::countr_zero(words));
+            before_[word] = events;
+            events += std::popcount(ticks_[word]);
         }
     }
-    return -1;
+    count_ = events;
 }
 
-void EventTicks::Clear(const Tick* added, int count)
+void EventTicks::Clear(std::span<const Tick> added)
 {
-    for (int k = 0; k < count; ++k) {
-        const auto word = static_cast<std::size_t>(added[k] >> 6);
+    if (short_) {
+        std::fill(ticks_.begin(), ticks_.end(), 0);
+        return;
+    }
+    for (const Tick t : added) {
+        const auto word = static_cast<std::size_t>(std::clamp(t, 0, length_) >> 6);
         ticks_[word] = 0;
         words_[word >> 6] = 0;
     }
 }
 
-Tick EventTicks::FirstAfterInLong(Tick t) const
+// The events before the first at or after the tick past t: those of the
+// words before that event's word, and of its own word before it.
+int EventTicks::UpToInLong(Tick t) const
 {
-    const Tick from = std::max(t + 1, 0);
-    if (from >= length_)
-        return length_;
-    const int word = from >> 6;
-    const std::uint64_t here
-        = ticks_[static_cast<std::size_t>(word)] & (~std::uint64_t {0} << (from & 63));
-    if (here != 0)
-        return word * 64 + std::countr_zero(here);
+    const Tick from = std::clamp(t + 1, 0, length_);
+    const auto word = static_cast<std::size_t>(from >> 6);
+    if (const std::uint64_t here = ticks_[word]; here != 0)
+        return before_[word] + std::popcount(here & ((std::uint64_t {1} << (from & 63)) - 1));
     // The next word with an event: in this word of words, or in a later one.
-    const int next = word + 1;
-    auto block = static_cast<std::size_t>(next >> 6);
+    const std::size_t next = word + 1;
+    std::size_t block = next >> 6;
     std::uint64_t words = words_[block] & (~std::uint64_t {0} << (next & 63));
     while (words == 0) {
-        if (++block == words_.size())
-            return length_;
+        if (++block >= words_.size())
+            return count_;
         words = words_[block];
     }
-    const auto found = static_cast<int>(block) * 64 + std::countr_zero(words);
-    return found * 64 + std::countr_zero(ticks_[static_cast<std::size_t>(found)]);
+    return before_[block * 64 + static_cast<std::size_t>(std::countr_zero(words))];
 }

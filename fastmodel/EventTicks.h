@@ -2,18 +2,19 @@
 
 #include <bit>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "Select.h"
 #include "Types.h"
 
 // The ticks of a generation at which an event occurs, and for any tick the
-// first event after it, found in a few steps whatever the generation's
-// length: a bit for every tick, and a bit for every word of those that holds
-// an event. In a generation of up to 4,032 ticks the first event at or after
-// each word is looked up instead, once the events are all in (Index), and a
-// query takes no branch: whether the next event lies in the same word is a
-// coin toss.
+// number of events up to it, which is the place of the event that a timeline
+// dead at that tick passes into: a bit for every tick, and a bit for every
+// word of those that holds an event. Once the events are all in (Index),
+// each word that holds one knows how many events the words before it hold;
+// in a generation of fewer than 4,096 ticks every word does, and a count
+// takes no branch.
 class EventTicks
 {
 public:
@@ -28,37 +29,35 @@ public:
         const std::uint64_t bit = std::uint64_t {1} << (t & 63);
         const std::uint64_t before = ticks_[word];
         ticks_[word] = before | (bit & (0 - static_cast<std::uint64_t>(isEvent)));
-        words_[word >> 6] |= static_cast<std::uint64_t>(isEvent) << (word & 63);
+        if (!short_)
+            words_[word >> 6] |= static_cast<std::uint64_t>(isEvent) << (word & 63);
         return isEvent & ((before & bit) == 0);
     }
-    // After the last Add, before the first query.
+    // After the last Add, before the first count.
     void Index();
-    // The first event at a tick after t (which may be negative or past the
-    // end); a tick of the generation's length or more when there is none.
-    Tick FirstAfter(Tick t) const
+    // The number of events at ticks up to t, which may be negative or past
+    // the end.
+    int UpTo(Tick t) const
     {
         if (!short_)
-            return FirstAfterInLong(t);
-        constexpr std::uint64_t top = std::uint64_t {1} << 63;
+            return UpToInLong(t);
         const Tick from = Select(t + 1 < 0, 0, Select(t + 1 > length_, length_, t + 1));
-        const int word = from >> 6;
-        const std::uint64_t here
-            = ticks_[static_cast<std::size_t>(word)] & (~std::uint64_t {0} << (from & 63));
-        // `top` keeps an empty word from costing a branch; its answer goes unused.
-        const Tick inHere = word * 64 + std::countr_zero(here | top);
-        return Select(here != 0, inHere, firstFrom_[static_cast<std::size_t>(word) + 1]);
+        const auto word = static_cast<std::size_t>(from >> 6);
+        const std::uint64_t below = ticks_[word] & ((std::uint64_t {1} << (from & 63)) - 1);
+        return before_[word] + std::popcount(below);
     }
-    // The last event's tick; -1 when there is none.
-    Tick Last() const;
-    // Takes out the events at these ticks, which must be all there are.
-    void Clear(const Tick* added, int count);
+    // Takes out every event; `added` holds the tick of each Add since the
+    // last Clear, and may hold other ticks too.
+    void Clear(std::span<const Tick> added);
 
 private:
-    Tick FirstAfterInLong(Tick t) const;
+    int UpToInLong(Tick t) const;
 
     Tick length_;
     bool short_;
     std::vector<std::uint64_t> ticks_; // bit t % 64 of word t / 64: an event at t
-    std::vector<std::uint64_t> words_; // bit w % 64 of word w / 64: ticks_[w] holds one
-    std::vector<Tick> firstFrom_; // in a short generation: the first event at or after word w
+    std::vector<std::uint64_t>
+        words_; // in a long generation: bit w % 64 of word w / 64: ticks_[w] holds one
+    std::vector<int> before_; // by word: the events of the words before it
+    int count_ = 0; // in a long generation, after Index: all the events
 };

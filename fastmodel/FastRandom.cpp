@@ -3,14 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-// The kernels run on 256-bit vectors where the processor has them, and on the
-// 128-bit vectors every x86-64 processor has otherwise; both give the same
-// numbers, being exact integer and floating-point steps.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
-#define ZELCALC_VECTOR_KERNEL __attribute__((target_clones("avx2", "default")))
-#else
-#define ZELCALC_VECTOR_KERNEL
-#endif
+#include "VectorKernel.h"
 
 namespace {
 

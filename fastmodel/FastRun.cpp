@@ -7,15 +7,54 @@
 
 #include "Rules.h"
 #include "Select.h"
+#include "VectorKernel.h"
+
+namespace {
+
+// Each timeline counted at the place of the event it passes into.
+ZELCALC_VECTOR_KERNEL void CountPassings(
+    const EventTicks& events, std::span<const Tick> death, std::int32_t* passedAt)
+{
+    for (const Tick d : death)
+        ++passedAt[events.UpTo(d)];
+}
+
+// A timeline is carried when it died at or after the highest living birth
+// without passing, lives beyond the generation, or is born at its last tick
+// or later (with no highest living birth, every dead timeline is). True when
+// any is.
+ZELCALC_VECTOR_KERNEL bool MarkCarried(Population& p, Tick length, Tick latestBirth)
+{
+    const Tick last = length - 1;
+    const Tick* birth = p.birth.data();
+    const Tick* death = p.death.data();
+    std::uint8_t* carried = p.carried.data();
+    Tick* carriedBirth = p.carriedBirth.data();
+    Tick* carriedDeath = p.carriedDeath.data();
+    std::uint8_t anyCarried = 0;
+    const std::size_t slots = p.birth.size();
+    for (std::size_t i = 0; i < slots; ++i) {
+        const Tick b = birth[i];
+        const Tick d = death[i];
+        const bool deadNotPassed = (d <= last) & (d >= latestBirth);
+        const bool livingAtEnd = (b <= last) & (d > last);
+        const auto isCarried = static_cast<std::uint8_t>(deadNotPassed | livingAtEnd | (b >= last));
+        carried[i] = isCarried;
+        carriedBirth[i] = b - length;
+        carriedDeath[i] = d - length;
+        anyCarried |= isCarried;
+    }
+    return anyCarried != 0;
+}
+
+} // namespace
 
 FastWorkspace::FastWorkspace(const ModelSizes& sizes)
     : remover_(sizes),
       events_(sizes.ticksPerGeneration),
       times_(2 * static_cast<std::size_t>(sizes.timelines)),
-      eventTicks_(static_cast<std::size_t>(sizes.timelines)),
-      newbornAt_(static_cast<std::size_t>(sizes.ticksPerGeneration) + 1),
-      passedAt_(static_cast<std::size_t>(sizes.ticksPerGeneration) + 1),
-      passesInto_(static_cast<std::size_t>(sizes.timelines))
+      passedAt_(static_cast<std::size_t>(sizes.timelines) + 1),
+      newbornAt_(static_cast<std::size_t>(sizes.ticksPerGeneration))
 {
 }
 
@@ -83,17 +122,20 @@ GenerationCounts FastRun::EvaluateGeneration(FastWorkspace& workspace, EventObse
 
     // Far from the counters' limit the statistics take the generation's
     // totals at once; near it, event by event in tick order.
-    const bool inBulk = CountsInBulk(statistics_, sizes_.timelines);
-    if (inBulk)
+    if (CountsInBulk(statistics_, sizes_.timelines)) {
         AddGeneration(statistics_, counts);
-    if (!inBulk || observer != nullptr)
-        CountEventByEvent(workspace, events.count, inBulk, observer);
+    } else {
+        EventCounter counter;
+        for (int k = 0; k < events.count; ++k)
+            counter.Count(statistics_, workspace.passedAt_[static_cast<std::size_t>(k)]);
+        counter.Finish(statistics_);
+    }
+    if (observer != nullptr)
+        TellEvents(workspace, events.count, *observer);
 
     // The workspace as the next generation expects it: no events, no passings.
-    const Tick* ticks = workspace.eventTicks_.data();
-    for (int k = 0; k < events.count; ++k)
-        workspace.passedAt_[static_cast<std::size_t>(ticks[k])] = 0;
-    workspace.events_.Clear(ticks, events.count);
+    std::fill_n(workspace.passedAt_.begin(), events.count + 1, 0);
+    workspace.events_.Clear(population_.birth);
     return counts;
 }
 
@@ -107,21 +149,21 @@ FastRun::EventsFound FastRun::FindEvents(FastWorkspace& w)
     const Tick length = sizes_.ticksPerGeneration;
     const Tick* birth = population_.birth.data();
     const Tick* death = population_.death.data();
-    Tick* eventTicks = w.eventTicks_.data();
     const int slots = sizes_.timelines;
     int count = 0;
+    Tick last = -1;
     for (int i = 0; i < slots; ++i) {
         const Tick b = birth[i];
         const bool event
             = (static_cast<std::uint32_t>(b) < static_cast<std::uint32_t>(length)) & (b < death[i]);
-        eventTicks[count] = b;
         // Coincident births make one event.
         count += static_cast<int>(w.events_.Add(Select(event, b, length), event));
+        last = std::max(last, Select(event, b, -1));
     }
     w.events_.Index();
     EventsFound found;
     found.count = count;
-    found.latestBirth = count > 0 ? w.events_.Last() : HighestLivingBirthAtZero();
+    found.latestBirth = count > 0 ? last : HighestLivingBirthAtZero();
     return found;
 }
 
@@ -137,99 +179,59 @@ Tick FastRun::HighestLivingBirthAtZero() const
     return highest;
 }
 
-// A dead timeline passes at the first event after its death, if there is
-// one. An event at which nobody passes is ex nihilo, one with one timeline a
-// unitary passage.
+// A timeline passes at the first event after its death, if there is one:
+// the one after the events up to its death. Counted by that event's place,
+// they are the passings of the events in tick order, and those of the place
+// past the last event pass nowhere. An event at which nobody passes is ex
+// nihilo, one with one timeline a unitary passage.
 GenerationCounts FastRun::FindPassings(FastWorkspace& w, int events)
 {
-    const Tick length = sizes_.ticksPerGeneration;
-    const Tick* death = population_.death.data();
-    Tick* passesInto = w.passesInto_.data();
     std::int32_t* passedAt = w.passedAt_.data();
+    CountPassings(w.events_, population_.death, passedAt);
     GenerationCounts counts;
-    const std::size_t slots = population_.death.size();
-    for (std::size_t i = 0; i < slots; ++i) {
-        const Tick into = w.events_.FirstAfter(death[i]);
-        const bool passes = into < length;
-        const Tick at = Select(passes, into, length);
-        passesInto[i] = at;
-        ++passedAt[at];
-        counts.passed += static_cast<std::int32_t>(passes);
-    }
-    passedAt[length] = 0; // the timelines that pass nowhere
     counts.events = events;
+    counts.passed = sizes_.timelines - passedAt[events];
     for (int k = 0; k < events; ++k) {
-        const std::int32_t passed = passedAt[w.eventTicks_[static_cast<std::size_t>(k)]];
-        counts.exNihilo += static_cast<std::int32_t>(passed == 0);
-        counts.unitary += static_cast<std::int32_t>(passed == 1);
+        counts.exNihilo += static_cast<std::int32_t>(passedAt[k] == 0);
+        counts.unitary += static_cast<std::int32_t>(passedAt[k] == 1);
     }
     return counts;
 }
 
-// A timeline is carried when it died at or after the highest living birth
-// without passing, lives beyond the generation, or is born at its last tick
-// or later (with no highest living birth, every dead timeline is).
 void FastRun::CarryOver(Tick latestBirth)
 {
-    const Tick length = sizes_.ticksPerGeneration;
-    const Tick last = length - 1;
-    const Tick* birth = population_.birth.data();
-    const Tick* death = population_.death.data();
-    std::uint8_t* carried = population_.carried.data();
-    Tick* carriedBirth = population_.carriedBirth.data();
-    Tick* carriedDeath = population_.carriedDeath.data();
-    std::uint8_t anyCarried = 0;
-    const std::size_t slots = population_.birth.size();
-    for (std::size_t i = 0; i < slots; ++i) {
-        const Tick b = birth[i];
-        const Tick d = death[i];
-        const bool deadNotPassed = (d <= last) & (d >= latestBirth);
-        const bool livingAtEnd = (b <= last) & (d > last);
-        const auto isCarried = static_cast<std::uint8_t>(deadNotPassed | livingAtEnd | (b >= last));
-        carried[i] = isCarried;
-        carriedBirth[i] = b - length;
-        carriedDeath[i] = d - length;
-        anyCarried |= isCarried;
-    }
-    if (anyCarried != 0)
+    if (MarkCarried(population_, sizes_.ticksPerGeneration, latestBirth))
         statistics_.vGotCarryOver = true;
 }
 
-void FastRun::CountEventByEvent(FastWorkspace& w, int events, bool inBulk, EventObserver* observer)
+// The events in tick order, each with its newborn (the lowest slot born
+// living at its tick) and the timelines that pass into it, in slot order.
+void FastRun::TellEvents(FastWorkspace& w, int events, EventObserver& observer)
 {
-    const auto first = w.eventTicks_.begin();
-    std::sort(first, first + events);
-    // The passings in tick order, and within a tick in slot order; the
-    // newborn of an event, the lowest slot born living at its tick.
-    std::vector<std::pair<Tick, int>> passings;
-    if (observer != nullptr) {
-        for (std::size_t i = 0; i < w.passesInto_.size(); ++i) {
-            if (w.passesInto_[i] < sizes_.ticksPerGeneration)
-                passings.emplace_back(w.passesInto_[i], static_cast<int>(i));
-        }
-        std::stable_sort(passings.begin(), passings.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (int i = sizes_.timelines - 1; i >= 0; --i) {
-            const Tick b = population_.birth[static_cast<std::size_t>(i)];
-            if (b >= 0 && b < sizes_.ticksPerGeneration
-                && b < population_.death[static_cast<std::size_t>(i)])
-                w.newbornAt_[static_cast<std::size_t>(b)] = i;
+    const Tick length = sizes_.ticksPerGeneration;
+    std::vector<Tick>& ticks = w.eventTicks_;
+    ticks.clear();
+    for (int i = sizes_.timelines - 1; i >= 0; --i) {
+        const Tick b = population_.birth[static_cast<std::size_t>(i)];
+        if (b >= 0 && b < length && b < population_.death[static_cast<std::size_t>(i)]) {
+            ticks.push_back(b);
+            w.newbornAt_[static_cast<std::size_t>(b)] = i;
         }
     }
-    EventCounter counter;
-    auto next = passings.begin();
+    std::sort(ticks.begin(), ticks.end());
+    ticks.erase(std::unique(ticks.begin(), ticks.end()), ticks.end());
+    std::vector<std::vector<int>>& passing = w.passing_;
+    passing.resize(static_cast<std::size_t>(events) + 1);
+    for (std::vector<int>& slots : passing)
+        slots.clear();
+    for (int i = 0; i < sizes_.timelines; ++i) {
+        const int into = w.events_.UpTo(population_.death[static_cast<std::size_t>(i)]);
+        passing[static_cast<std::size_t>(into)].push_back(i);
+    }
     for (int k = 0; k < events; ++k) {
-        const Tick t = w.eventTicks_[static_cast<std::size_t>(k)];
-        if (!inBulk)
-            counter.Count(statistics_, w.passedAt_[static_cast<std::size_t>(t)]);
-        if (observer != nullptr) {
-            w.passing_.clear();
-            for (; next != passings.end() && next->first == t; ++next)
-                w.passing_.push_back(next->second);
-            observer->OnEvent(
-                {t, w.newbornAt_[static_cast<std::size_t>(t)], w.passing_}, population_);
-        }
+        const Tick t = ticks[static_cast<std::size_t>(k)];
+        observer.OnEvent(
+            {t, w.newbornAt_[static_cast<std::size_t>(t)], passing[static_cast<std::size_t>(k)]},
+            population_);
     }
-    if (!inBulk)
-        counter.Finish(statistics_);
 }

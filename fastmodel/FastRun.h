@@ -50,11 +50,14 @@ private:
     DuplicateRemover remover_;
     EventTicks events_;
     std::vector<Tick> times_; // the draws of an attempt, two a timeline
-    std::vector<Tick> eventTicks_; // the ticks of the generation's events
-    std::vector<std::int32_t> newbornAt_; // by tick, at event ticks, when an observer asks
-    std::vector<std::int32_t> passedAt_; // by tick: the timelines that pass into the event
-    std::vector<Tick> passesInto_; // by slot: the event it passes into, or the generation's length
-    std::vector<int> passing_;
+    // By event in tick order: the timelines that pass into it; the last
+    // place, past the last event, counts those that pass nowhere.
+    std::vector<std::int32_t> passedAt_;
+    // When an observer asks: the events' ticks, by tick the newborn at an
+    // event, and by event the slots that pass into it.
+    std::vector<Tick> eventTicks_;
+    std::vector<std::int32_t> newbornAt_;
+    std::vector<std::vector<int>> passing_;
 };
 
 // One run of the model at any sizes, generation after generation, which
@@ -110,8 +113,7 @@ private:
     Tick HighestLivingBirthAtZero() const;
     GenerationCounts FindPassings(FastWorkspace& workspace, int events);
     void CarryOver(Tick latestBirth);
-    void CountEventByEvent(
-        FastWorkspace& workspace, int events, bool inBulk, EventObserver* observer);
+    void TellEvents(FastWorkspace& workspace, int events, EventObserver& observer);
 
     ModelSizes sizes_;
     FastRandom generator_;
