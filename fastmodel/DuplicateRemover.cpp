@@ -1,232 +1,137 @@
 #include "DuplicateRemover.h"
 
-#include <algorithm>
-
 #include "Rules.h"
 
-DuplicateRemover::DuplicateRemover(const ModelSizes& sizes)
+template <class Holders>
+DuplicateSweeps<Holders>::DuplicateSweeps(const ModelSizes& sizes)
     : highest_(sizes.HighestFreshTime()),
       // Fresh times and the carried times of a generation or two before.
-      lowest_(-2 * sizes.ticksPerGeneration),
-      table_(static_cast<std::size_t>(highest_ - lowest_ + 1)),
-      nextBirth_(static_cast<std::size_t>(sizes.timelines)),
-      nextDeath_(static_cast<std::size_t>(sizes.timelines))
+      holders_(-2 * sizes.ticksPerGeneration, highest_, sizes.timelines),
+      watched_(2 * static_cast<std::size_t>(sizes.timelines)),
+      births_(sizes.timelines),
+      deaths_(sizes.timelines),
+      cross_(sizes.timelines)
 {
-    pending_.Reset(sizes.timelines);
 }
 
-// Times below the table: carried over more than twice, which no run meets
-// in practice.
-DuplicateRemover::Holders& DuplicateRemover::Overflow(Tick time)
+template <class Holders> bool DuplicateSweeps<Holders>::Shared(const Entry& e) const
 {
-    return overflow_[time];
+    return holders_.template Two<Kind::Births>(e) | holders_.template Two<Kind::Deaths>(e)
+        | (holders_.template Any<Kind::Births>(e) & holders_.template Any<Kind::Deaths>(e));
 }
 
-// The loops of Remove that every population goes through. While the times
-// are entered, an entry with this call's stamp holds an entered time: such
-// an entry is a shared time. Births come first, so that no death is held yet
-// when they enter.
-void DuplicateRemover::EnterAll()
+template <class Holders> void DuplicateSweeps<Holders>::WatchIfShared(Tick time, const Entry& e)
 {
-    Holders* const table = table_.data();
-    const std::size_t size = table_.size();
-    const auto entry = [&](Tick time) -> Holders& {
-        const auto index = static_cast<std::size_t>(static_cast<std::uint32_t>(time - lowest_));
-        return index < size ? table[index] : Overflow(time);
-    };
-    const std::uint32_t stamp = stamp_;
-    const std::size_t slots = birth_.size();
-    const Tick* const birth = birth_.data();
-    const Tick* const death = death_.data();
-    std::int16_t* const nextBirth = nextBirth_.data();
-    std::int16_t* const nextDeath = nextDeath_.data();
-    // Few times are shared: the branch is nearly always taken the same way.
-    for (std::size_t i = 0; i < slots; ++i) {
-        Holders& h = entry(birth[i]);
-        const auto slot = static_cast<std::int16_t>(i);
-        if (h.stamp != stamp) {
-            h = Holders {slot, -1, stamp, 0};
-            nextBirth[i] = -1;
-        } else {
-            nextBirth[i] = h.births;
-            h.births = slot;
-            Watch(birth[i]);
-        }
-    }
-    for (std::size_t i = 0; i < slots; ++i) {
-        Holders& h = entry(death[i]);
-        const auto slot = static_cast<std::int16_t>(i);
-        if (h.stamp != stamp) {
-            h = Holders {-1, slot, stamp, 0};
-            nextDeath[i] = -1;
-        } else {
-            nextDeath[i] = h.deaths;
-            h.deaths = slot;
-            Watch(death[i]);
-        }
-    }
-}
-
-bool DuplicateRemover::TwoBirths(const Holders& h) const
-{
-    return h.births >= 0 && nextBirth_[static_cast<std::size_t>(h.births)] >= 0;
-}
-
-bool DuplicateRemover::TwoDeaths(const Holders& h) const
-{
-    return h.deaths >= 0 && nextDeath_[static_cast<std::size_t>(h.deaths)] >= 0;
-}
-
-bool DuplicateRemover::Shared(const Holders& h) const
-{
-    return TwoBirths(h) || TwoDeaths(h) || (h.births >= 0 && h.deaths >= 0);
-}
-
-bool DuplicateRemover::EnterBirth(int slot, Tick time)
-{
-    Holders& h = At(time);
-    const bool shared = h.births >= 0 || h.deaths >= 0;
-    nextBirth_[static_cast<std::size_t>(slot)] = h.births;
-    h.births = static_cast<std::int16_t>(slot);
-    birth_[static_cast<std::size_t>(slot)] = time;
-    return shared;
-}
-
-bool DuplicateRemover::EnterDeath(int slot, Tick time)
-{
-    Holders& h = At(time);
-    const bool shared = h.births >= 0 || h.deaths >= 0;
-    nextDeath_[static_cast<std::size_t>(slot)] = h.deaths;
-    h.deaths = static_cast<std::int16_t>(slot);
-    death_[static_cast<std::size_t>(slot)] = time;
-    return shared;
-}
-
-Tick DuplicateRemover::MoveBirths(Tick from, int keep)
-{
-    Holders& h = At(from);
-    moved_.clear();
-    for (int s = h.births; s >= 0; s = nextBirth_[static_cast<std::size_t>(s)]) {
-        if (s != keep)
-            moved_.push_back(s);
-    }
-    h.births = static_cast<std::int16_t>(keep);
-    nextBirth_[static_cast<std::size_t>(keep)] = -1;
-    const Tick to = Nudge(from, highest_);
-    for (const int s : moved_)
-        EnterBirth(s, to);
-    Watch(to);
-    return to;
-}
-
-Tick DuplicateRemover::MoveDeaths(Tick from, int keep)
-{
-    Holders& h = At(from);
-    moved_.clear();
-    for (int s = h.deaths; s >= 0; s = nextDeath_[static_cast<std::size_t>(s)]) {
-        if (s != keep)
-            moved_.push_back(s);
-    }
-    h.deaths = static_cast<std::int16_t>(keep);
-    if (keep >= 0)
-        nextDeath_[static_cast<std::size_t>(keep)] = -1;
-    const Tick to = Nudge(from, highest_);
-    for (const int s : moved_)
-        EnterDeath(s, to);
-    Watch(to);
-    return to;
-}
-
-void DuplicateRemover::Watch(Tick time)
-{
-    Holders& h = At(time);
-    if (h.watched != stamp_) {
-        h.watched = stamp_;
+    if (Shared(e))
         watched_.push_back(time);
-    }
 }
 
-bool DuplicateRemover::KeepShared()
+// A time is kept once, however often it was watched, so that crowded
+// populations that go on for 100 passes keep a short list. The births
+// sweep does not move deaths, so the deaths sweep starts from the deaths
+// shared as the pass starts too.
+template <class Holders> bool DuplicateSweeps<Holders>::KeepShared()
 {
-    std::erase_if(watched_, [this](Tick time) {
-        Holders& h = At(time);
-        const bool drop = !Shared(h);
-        if (drop)
-            h.watched = 0;
-        return drop;
-    });
-    return !watched_.empty();
-}
-
-void DuplicateRemover::MarkHolders(int head, const std::vector<std::int16_t>& next, int after)
-{
-    for (int s = head; s >= 0; s = next[static_cast<std::size_t>(s)]) {
-        if (s > after)
-            pending_.Add(s);
-    }
-}
-
-void DuplicateRemover::RunSweep(Sweep sweep)
-{
-    // The outer slots whose time is shared as the sweep starts (a time
-    // watched twice marks the same slots twice).
+    std::size_t count = 0;
     for (const Tick time : watched_) {
-        const Holders& h = At(time);
-        // The births sweep visits shared births; the cross sweep, births that a death shares.
-        const bool births = sweep == Sweep::Births
-            ? TwoBirths(h)
-            : sweep == Sweep::Cross && h.births >= 0 && h.deaths >= 0;
-        if (births)
-            MarkHolders(h.births, nextBirth_, -1);
-        else if (sweep == Sweep::Deaths && TwoDeaths(h))
-            MarkHolders(h.deaths, nextDeath_, -1);
+        const Entry& e = At(time);
+        std::uint8_t& kept = holders_.Table().Flag(time);
+        const bool keep = Shared(e) & (kept == 0);
+        kept |= static_cast<std::uint8_t>(keep);
+        holders_.template MarkIfTwo<Kind::Births>(births_, e);
+        holders_.template MarkIfTwo<Kind::Deaths>(deaths_, e);
+        watched_[count] = time;
+        count += static_cast<std::size_t>(keep);
     }
-    // Slot i holds its time: with a second holder the list goes on.
-    for (int i; (i = pending_.TakeLowest()) >= 0;) {
-        const auto slot = static_cast<std::size_t>(i);
-        if (sweep == Sweep::Births) {
-            if (!TwoBirths(At(birth_[slot])))
-                continue;
-            const Holders& to = At(MoveBirths(birth_[slot], i));
-            if (TwoBirths(to))
-                MarkHolders(to.births, nextBirth_, i);
-        } else if (sweep == Sweep::Deaths) {
-            if (!TwoDeaths(At(death_[slot])))
-                continue;
-            const Holders& to = At(MoveDeaths(death_[slot], i));
-            if (TwoDeaths(to))
-                MarkHolders(to.deaths, nextDeath_, i);
-        } else {
-            if (At(birth_[slot]).deaths < 0)
-                continue; // no death holds this birth's time
-            const Holders& to = At(MoveDeaths(birth_[slot], -1));
-            if (to.births >= 0)
-                MarkHolders(to.births, nextBirth_, i);
+    watched_.resize(count);
+    for (const Tick time : watched_)
+        holders_.Table().Flag(time) = 0;
+    return count != 0;
+}
+
+// The births or the deaths sweep: slot i holds its time; with another
+// holder, those move on.
+template <class Holders>
+template <Kind kind>
+void DuplicateSweeps<Holders>::SweepOne(Pending& pending, std::span<Tick> times)
+{
+    for (int i; (i = pending.TakeLowest()) >= 0;) {
+        const Tick from = times[static_cast<std::size_t>(i)];
+        Entry& e = At(from);
+        if (!holders_.template Two<kind>(e))
+            continue;
+        const Tick to = Nudge(from, highest_);
+        Entry& target = At(to);
+        holders_.template MoveOthers<kind>(e, target, i, to, times);
+        holders_.template MarkAboveIfTwo<kind>(pending, target, i);
+        WatchIfShared(to, target);
+    }
+    pending.Clear();
+}
+
+// Every death at birth i's time moves on; it starts from the births that a
+// death shares.
+template <class Holders> void DuplicateSweeps<Holders>::SweepCross()
+{
+    for (const Tick time : watched_) {
+        const Entry& e = At(time);
+        if (holders_.template Any<Kind::Deaths>(e))
+            holders_.template MarkAll<Kind::Births>(cross_, e);
+    }
+    for (int i; (i = cross_.TakeLowest()) >= 0;) {
+        const Tick from = birth_[static_cast<std::size_t>(i)];
+        Entry& e = At(from);
+        if (!holders_.template Any<Kind::Deaths>(e))
+            continue;
+        const Tick to = Nudge(from, highest_);
+        Entry& target = At(to);
+        holders_.template MoveAll<Kind::Deaths>(e, target, to, death_);
+        holders_.template MarkAbove<Kind::Births>(cross_, target, i);
+        WatchIfShared(to, target);
+    }
+    cross_.Clear();
+}
+
+template <class Holders>
+bool DuplicateSweeps<Holders>::Remove(std::span<Tick> birth, std::span<Tick> death)
+{
+    birth_ = birth;
+    death_ = death;
+    watched_.resize(birth.size() + death.size());
+    watched_.resize(holders_.EnterAll(birth, death, watched_.data()));
+    bool unique = false;
+    for (int pass = 0; pass < MostDuplicatePasses && !unique; ++pass) {
+        unique = !KeepShared();
+        if (!unique) {
+            SweepOne<Kind::Births>(births_, birth_);
+            SweepOne<Kind::Deaths>(deaths_, death_);
+            SweepCross();
         }
     }
-    pending_.Clear();
+    holders_.EmptyAll(birth, death);
+    return unique;
+}
+
+template class DuplicateSweeps<SlotMasks>;
+template class DuplicateSweeps<SlotLists>;
+
+namespace {
+
+std::variant<DuplicateSweeps<SlotMasks>, DuplicateSweeps<SlotLists>> SweepsFor(
+    const ModelSizes& sizes)
+{
+    if (sizes.timelines <= SlotMasks::MostSlots)
+        return DuplicateSweeps<SlotMasks>(sizes);
+    return DuplicateSweeps<SlotLists>(sizes);
+}
+
+} // namespace
+
+DuplicateRemover::DuplicateRemover(const ModelSizes& sizes) : sweeps_(SweepsFor(sizes))
+{
 }
 
 bool DuplicateRemover::Remove(std::span<Tick> birth, std::span<Tick> death)
 {
-    // A new stamp empties the table; once in four billion calls it is
-    // emptied for real, so that no stamp of long ago comes back.
-    if (++stamp_ == 0) {
-        std::fill(table_.begin(), table_.end(), Holders {});
-        stamp_ = 1;
-    }
-    overflow_.clear();
-    watched_.clear();
-    birth_ = birth;
-    death_ = death;
-    EnterAll();
-
-    for (int pass = 0; pass < MostDuplicatePasses; ++pass) {
-        if (!KeepShared())
-            return true;
-        RunSweep(Sweep::Births);
-        RunSweep(Sweep::Deaths);
-        RunSweep(Sweep::Cross);
-    }
-    return false;
+    return std::visit([&](auto& sweeps) { return sweeps.Remove(birth, death); }, sweeps_);
 }

@@ -4,9 +4,11 @@
 // supported sizes to the largest, and populations made by hand where only
 // other sizes can lead (carried times of -999 and below).
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "DuplicateRemover.h"
 #include "FastModelTestSupport.h"
 #include "TickByTickModel.h"
 
@@ -158,6 +160,81 @@ INSTANTIATE_TEST_SUITE_P(Table, HandMadeAtOtherSizes,
             "reversed_pair_inside_the_generation", {10, 50, 600}, {{49, 48}, {10, 30}, {60, 70}}},
         HandCase {"events_past_the_first_word_of_words", {12, 100000, 100000},
             {{5000, 90000}, {70000, 70001}, {60000, 80000}, {69000, 69500}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The duplicate removal alone against the plain one, for each way of
+// keeping which slots hold a time (a word of bits up to 64 timelines, lists
+// beyond) and on both sides of the change: populations that come out unique
+// at once, after chains of nudges, or still coinciding after 100 passes,
+// with times at the top of the range and below the table (carried over more
+// than twice).
+struct RemoverCase
+{
+    const char* name;
+    ModelSizes sizes;
+    int populations;
+};
+
+class RemoverAtOtherSizes : public ::testing::TestWithParam<RemoverCase>
+{
+};
+
+TEST_P(RemoverAtOtherSizes, MatchesThePlainRemoval)
+{
+    const RemoverCase& c = GetParam();
+    const int slots = c.sizes.timelines;
+    const Tick range = c.sizes.freshTimes;
+    const Tick belowTheTable = -2 * c.sizes.ticksPerGeneration - 1;
+    std::mt19937_64 gen(7);
+    const auto within = [&](Tick lowest, Tick count) {
+        return lowest + static_cast<Tick>(gen() % static_cast<std::uint64_t>(count));
+    };
+    DuplicateRemover remover(c.sizes);
+    int failures = 0;
+    for (int n = 0; n < c.populations; ++n) {
+        std::vector<Tick> birth(static_cast<std::size_t>(slots)), death(birth.size());
+        const int mode = n % 5;
+        for (std::size_t i = 0; i < birth.size(); ++i) {
+            for (Tick* time : {&birth[i], &death[i]}) {
+                switch (mode) {
+                case 0: // fresh draws
+                    *time = within(0, range);
+                    break;
+                case 1: // crowded at the top: most fail after 100 passes
+                    *time = within(range - slots * 4 / 5, slots * 4 / 5);
+                    break;
+                case 2: // long chains of nudges up from the bottom
+                    *time = within(0, slots);
+                    break;
+                case 3: // carried times, and a few at the top
+                    *time = gen() % 8 == 0 ? within(range - 2, 2)
+                                           : within(belowTheTable + 1, range - belowTheTable - 1);
+                    break;
+                default: // some below the table, coinciding there too
+                    *time = gen() % 3 == 0
+                        ? within(belowTheTable - 3, 4) - (gen() % 2 == 0 ? 0 : 5000)
+                        : within(0, range);
+                    break;
+                }
+            }
+        }
+        std::vector<Tick> plainBirth = birth, plainDeath = death;
+        const bool expected = PlainRemoveDuplicates(plainBirth, plainDeath, range - 1);
+        const std::string where = std::string(c.name) + " population " + std::to_string(n);
+        ASSERT_EQ(remover.Remove(birth, death), expected) << where;
+        ASSERT_EQ(birth, plainBirth) << where;
+        ASSERT_EQ(death, plainDeath) << where;
+        failures += expected ? 0 : 1;
+    }
+    EXPECT_GT(failures, 0); // the 100-pass limit was reached
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RemoverAtOtherSizes,
+    ::testing::Values(RemoverCase {"smallest", {5, 50, 50}, 3000},
+        RemoverCase {"one_word_of_slots", {64, 900, 600}, 2000},
+        RemoverCase {"past_one_word_of_slots", {65, 900, 600}, 2000},
+        RemoverCase {"long_generation", {30, 2000, 5000}, 2000},
+        RemoverCase {"many_timelines", {500, 5000, 600}, 30}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -23,6 +23,42 @@ struct TickByTickEvent
     bool operator==(const TickByTickEvent&) const = default;
 };
 
+// RemoveDuplicates at any sizes, pass by pass and pair by pair.
+inline bool PlainRemoveDuplicates(std::vector<Tick>& birth, std::vector<Tick>& death, Tick highest)
+{
+    const std::size_t slots = birth.size();
+    for (int pass = 0; pass < MostDuplicatePasses; ++pass) {
+        bool changed = false;
+        for (std::size_t i = 0; i < slots; ++i) {
+            for (std::size_t j = 0; j < slots; ++j) {
+                if (j != i && birth[j] == birth[i]) {
+                    birth[j] = Nudge(birth[j], highest);
+                    changed = true;
+                }
+            }
+        }
+        for (std::size_t i = 0; i < slots; ++i) {
+            for (std::size_t j = 0; j < slots; ++j) {
+                if (j != i && death[j] == death[i]) {
+                    death[j] = Nudge(death[j], highest);
+                    changed = true;
+                }
+            }
+        }
+        for (std::size_t i = 0; i < slots; ++i) {
+            for (std::size_t j = 0; j < slots; ++j) {
+                if (death[j] == birth[i]) {
+                    death[j] = Nudge(death[j], highest);
+                    changed = true;
+                }
+            }
+        }
+        if (!changed)
+            return true;
+    }
+    return false;
+}
+
 class TickByTickModel
 {
 public:
@@ -124,37 +160,7 @@ private:
 
     bool RemoveDuplicates()
     {
-        const Tick highest = sizes_.HighestFreshTime();
-        for (int pass = 0; pass < MostDuplicatePasses; ++pass) {
-            bool changed = false;
-            for (std::size_t i = 0; i < Slots(); ++i) {
-                for (std::size_t j = 0; j < Slots(); ++j) {
-                    if (j != i && birth[j] == birth[i]) {
-                        birth[j] = Nudge(birth[j], highest);
-                        changed = true;
-                    }
-                }
-            }
-            for (std::size_t i = 0; i < Slots(); ++i) {
-                for (std::size_t j = 0; j < Slots(); ++j) {
-                    if (j != i && death[j] == death[i]) {
-                        death[j] = Nudge(death[j], highest);
-                        changed = true;
-                    }
-                }
-            }
-            for (std::size_t i = 0; i < Slots(); ++i) {
-                for (std::size_t j = 0; j < Slots(); ++j) {
-                    if (death[j] == birth[i]) {
-                        death[j] = Nudge(death[j], highest);
-                        changed = true;
-                    }
-                }
-            }
-            if (!changed)
-                return true;
-        }
-        return false;
+        return PlainRemoveDuplicates(birth, death, sizes_.HighestFreshTime());
     }
 
     void Count(std::int32_t numPassed)

@@ -1,0 +1,81 @@
+#include "SlotHolders.h"
+
+// The loops that every population goes through. A time found held as a slot
+// enters is shared; it is written to `shared` whatever it is and kept there
+// only then, as few times are and a branch would often guess wrong. Births
+// come first, so that no death is held yet when they enter.
+
+std::size_t SlotMasks::EnterAll(
+    std::span<const Tick> birth, std::span<const Tick> death, Tick* shared)
+{
+    const TimeTable<Entry>::View table(table_);
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < birth.size(); ++i) {
+        Entry& e = table[birth[i]];
+        const Set before = e.births;
+        e.births = before | Set {1} << i;
+        shared[count] = birth[i];
+        count += static_cast<std::size_t>(before != 0);
+    }
+    for (std::size_t i = 0; i < death.size(); ++i) {
+        Entry& e = table[death[i]];
+        const Set before = e.deaths;
+        e.deaths = before | Set {1} << i;
+        shared[count] = death[i];
+        count += static_cast<std::size_t>((before | e.births) != 0);
+    }
+    return count;
+}
+
+void SlotMasks::EmptyAll(std::span<const Tick> birth, std::span<const Tick> death)
+{
+    const TimeTable<Entry>::View table(table_);
+    for (const Tick time : birth)
+        table[time].births = 0;
+    for (const Tick time : death)
+        table[time].deaths = 0;
+    table_.ClearOverflow();
+}
+
+SlotLists::SlotLists(Tick lowest, Tick highest, int timelines)
+    : table_(lowest, highest),
+      nextBirth_(static_cast<std::size_t>(timelines) + 1, -1),
+      nextDeath_(static_cast<std::size_t>(timelines) + 1, -1)
+{
+}
+
+std::size_t SlotLists::EnterAll(
+    std::span<const Tick> birth, std::span<const Tick> death, Tick* shared)
+{
+    const TimeTable<Entry>::View table(table_);
+    std::int16_t* const nextBirth = nextBirth_.data() + 1;
+    std::int16_t* const nextDeath = nextDeath_.data() + 1;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < birth.size(); ++i) {
+        Entry& e = table[birth[i]];
+        const std::int16_t before = e.births;
+        nextBirth[i] = before;
+        e.births = static_cast<std::int16_t>(i);
+        shared[count] = birth[i];
+        count += static_cast<std::size_t>(before >= 0);
+    }
+    for (std::size_t i = 0; i < death.size(); ++i) {
+        Entry& e = table[death[i]];
+        const std::int16_t before = e.deaths;
+        nextDeath[i] = before;
+        e.deaths = static_cast<std::int16_t>(i);
+        shared[count] = death[i];
+        count += static_cast<std::size_t>((before >= 0) | (e.births >= 0));
+    }
+    return count;
+}
+
+void SlotLists::EmptyAll(std::span<const Tick> birth, std::span<const Tick> death)
+{
+    const TimeTable<Entry>::View table(table_);
+    for (const Tick time : birth)
+        table[time].births = -1;
+    for (const Tick time : death)
+        table[time].deaths = -1;
+    table_.ClearOverflow();
+}
