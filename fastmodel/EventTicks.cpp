@@ -8,6 +8,15 @@ namespace {
 
 constexpr Tick MostTicksInShort = 64 * 64 - 1;
 
+// The events in `word` before tick `from` of it, plus those of the words
+// before it: `from` is a tick of the generation or its length.
+int Below(Tick from, const std::uint64_t* ticks, const int* before)
+{
+    const auto word = static_cast<std::size_t>(from >> 6);
+    const std::uint64_t below = ticks[word] & ((std::uint64_t {1} << (from & 63)) - 1);
+    return before[word] + std::popcount(below);
+}
+
 } // namespace
 
 EventTicks::EventTicks(Tick ticks)
@@ -16,30 +25,65 @@ EventTicks::EventTicks(Tick ticks)
       // Room for the tick past the end.
       ticks_(static_cast<std::size_t>(ticks) / 64 + 1),
       words_(short_ ? 0 : ticks_.size() / 64 + 1),
-      before_(ticks_.size() + 1)
+      before_(ticks_.size())
 {
 }
 
-// In a short generation, every word's count from the first up; in a long
-// one, the words that hold events in order, found through words_.
-ZELCALC_VECTOR_KERNEL void EventTicks::Index()
+// The loops run on local copies of the arrays' places, which the stores
+// could otherwise be taken to change.
+void EventTicks::Add(std::span<const Tick> ticks)
 {
+    std::uint64_t* const bits = ticks_.data();
+    for (const Tick t : ticks)
+        bits[static_cast<std::size_t>(t >> 6)] |= std::uint64_t {1} << (t & 63);
+    if (!short_) {
+        std::uint64_t* const words = words_.data();
+        for (const Tick t : ticks)
+            words[static_cast<std::size_t>(t >> 12)] |= std::uint64_t {1} << ((t >> 6) & 63);
+    }
+}
+
+// The tick past the end, where Add puts what is not an event, taken out
+// first. In a short generation, every word's count from the first up; in a
+// long one, the words that hold events in order, found through words_.
+ZELCALC_VECTOR_KERNEL int EventTicks::Index()
+{
+    const auto end = static_cast<std::size_t>(length_ >> 6);
+    ticks_[end] &= ~(std::uint64_t {1} << (length_ & 63));
     int events = 0;
     if (short_) {
-        for (std::size_t word = 0; word < ticks_.size(); ++word) {
+        for (std::size_t word = 0; word <= end; ++word) {
             before_[word] = events;
             events += std::popcount(ticks_[word]);
         }
-        return;
-    }
-    for (std::size_t block = 0; block < words_.size(); ++block) {
-        for (std::uint64_t words = words_[block]; words != 0; words &= words - 1) {
-            const auto word = block * 64 + static_cast<std::size_t>(std::countr_zero(words));
-            before_[word] = events;
-            events += std::popcount(ticks_[word]);
+    } else {
+        if (ticks_[end] == 0)
+            words_[end >> 6] &= ~(std::uint64_t {1} << (end & 63));
+        for (std::size_t block = 0; block < words_.size(); ++block) {
+            for (std::uint64_t words = words_[block]; words != 0; words &= words - 1) {
+                const auto word = block * 64 + static_cast<std::size_t>(std::countr_zero(words));
+                before_[word] = events;
+                events += std::popcount(ticks_[word]);
+            }
         }
     }
     count_ = events;
+    return events;
+}
+
+ZELCALC_VECTOR_KERNEL void EventTicks::CountUpTo(
+    std::span<const Tick> times, std::int32_t* counts) const
+{
+    if (!short_) {
+        for (const Tick t : times)
+            ++counts[UpToInLong(t)];
+        return;
+    }
+    const Tick length = length_;
+    const std::uint64_t* const ticks = ticks_.data();
+    const int* const before = before_.data();
+    for (const Tick t : times)
+        ++counts[Below(std::clamp(t + 1, 0, length), ticks, before)];
 }
 
 void EventTicks::Clear(std::span<const Tick> added)
@@ -55,14 +99,19 @@ void EventTicks::Clear(std::span<const Tick> added)
     }
 }
 
+int EventTicks::UpToInShort(Tick t) const
+{
+    return Below(std::clamp(t + 1, 0, length_), ticks_.data(), before_.data());
+}
+
 // The events before the first at or after the tick past t: those of the
 // words before that event's word, and of its own word before it.
 int EventTicks::UpToInLong(Tick t) const
 {
     const Tick from = std::clamp(t + 1, 0, length_);
     const auto word = static_cast<std::size_t>(from >> 6);
-    if (const std::uint64_t here = ticks_[word]; here != 0)
-        return before_[word] + std::popcount(here & ((std::uint64_t {1} << (from & 63)) - 1));
+    if (ticks_[word] != 0)
+        return Below(from, ticks_.data(), before_.data());
     // The next word with an event: in this word of words, or in a later one.
     const std::size_t next = word + 1;
     std::size_t block = next >> 6;

@@ -5,7 +5,6 @@
 #include <span>
 #include <vector>
 
-#include "Select.h"
 #include "Types.h"
 
 // The ticks of a generation at which an event occurs, and for any tick the
@@ -20,37 +19,24 @@ class EventTicks
 public:
     explicit EventTicks(Tick ticks);
 
-    // Adds an event at t when `isEvent` (a tick of the generation, or the
-    // one past its end when not), so that the caller need not branch on it.
-    // True when there was none at t before.
-    bool Add(Tick t, bool isEvent)
-    {
-        const auto word = static_cast<std::size_t>(t >> 6);
-        const std::uint64_t bit = std::uint64_t {1} << (t & 63);
-        const std::uint64_t before = ticks_[word];
-        ticks_[word] = before | (bit & (0 - static_cast<std::uint64_t>(isEvent)));
-        if (!short_)
-            words_[word >> 6] |= static_cast<std::uint64_t>(isEvent) << (word & 63);
-        return isEvent & ((before & bit) == 0);
-    }
-    // After the last Add, before the first count.
-    void Index();
+    // Adds an event at each tick given, a tick of the generation or, for
+    // none, the generation's length, so that the caller need not branch on
+    // which timelines make events.
+    void Add(std::span<const Tick> ticks);
+    // After the last Add, before the first count: returns the number of
+    // events.
+    int Index();
     // The number of events at ticks up to t, which may be negative or past
     // the end.
-    int UpTo(Tick t) const
-    {
-        if (!short_)
-            return UpToInLong(t);
-        const Tick from = Select(t + 1 < 0, 0, Select(t + 1 > length_, length_, t + 1));
-        const auto word = static_cast<std::size_t>(from >> 6);
-        const std::uint64_t below = ticks_[word] & ((std::uint64_t {1} << (from & 63)) - 1);
-        return before_[word] + std::popcount(below);
-    }
-    // Takes out every event; `added` holds the tick of each Add since the
-    // last Clear, and may hold other ticks too.
+    int UpTo(Tick t) const { return short_ ? UpToInShort(t) : UpToInLong(t); }
+    // Adds 1 to counts[UpTo(t)] for each t.
+    void CountUpTo(std::span<const Tick> times, std::int32_t* counts) const;
+    // Takes out every event; `added` holds every tick added since the last
+    // Clear, and may hold other ticks too.
     void Clear(std::span<const Tick> added);
 
 private:
+    int UpToInShort(Tick t) const;
     int UpToInLong(Tick t) const;
 
     Tick length_;
@@ -59,5 +45,5 @@ private:
     std::vector<std::uint64_t>
         words_; // in a long generation: bit w % 64 of word w / 64: ticks_[w] holds one
     std::vector<int> before_; // by word: the events of the words before it
-    int count_ = 0; // in a long generation, after Index: all the events
+    int count_ = 0; // after Index: all the events
 };

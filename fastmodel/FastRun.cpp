@@ -11,12 +11,46 @@
 
 namespace {
 
-// Each timeline counted at the place of the event it passes into.
-ZELCALC_VECTOR_KERNEL void CountPassings(
-    const EventTicks& events, std::span<const Tick> death, std::int32_t* passedAt)
+// Each pair of draws in order, exchanged when the death is drawn earlier;
+// with carried timelines, those take their slots.
+ZELCALC_VECTOR_KERNEL void PairUp(const Tick* times, Population& p, bool withCarried)
 {
-    for (const Tick d : death)
-        ++passedAt[events.UpTo(d)];
+    Tick* birth = p.birth.data();
+    Tick* death = p.death.data();
+    const std::size_t slots = p.birth.size();
+    for (std::size_t j = 0; j < slots; ++j) {
+        birth[j] = std::min(times[2 * j], times[2 * j + 1]);
+        death[j] = std::max(times[2 * j], times[2 * j + 1]);
+    }
+    if (!withCarried)
+        return;
+    const std::uint8_t* carried = p.carried.data();
+    const Tick* carriedBirth = p.carriedBirth.data();
+    const Tick* carriedDeath = p.carriedDeath.data();
+    for (std::size_t i = 0; i < slots; ++i) {
+        birth[i] = Select(carried[i] != 0, carriedBirth[i], birth[i]);
+        death[i] = Select(carried[i] != 0, carriedDeath[i], death[i]);
+    }
+}
+
+// The tick of each timeline's event: its birth when it is born living in
+// the generation, the generation's length when it makes none. Which
+// timelines those are is a coin toss: no branches on it. Returns the last
+// event's tick, -1 when there is none.
+ZELCALC_VECTOR_KERNEL Tick EventOfEach(const Population& p, Tick length, Tick* eventOf)
+{
+    const Tick* birth = p.birth.data();
+    const Tick* death = p.death.data();
+    const std::size_t slots = p.birth.size();
+    Tick last = -1;
+    for (std::size_t i = 0; i < slots; ++i) {
+        const Tick b = birth[i];
+        const bool event
+            = (static_cast<std::uint32_t>(b) < static_cast<std::uint32_t>(length)) & (b < death[i]);
+        eventOf[i] = Select(event, b, length);
+        last = std::max(last, Select(event, b, -1));
+    }
+    return last;
 }
 
 // A timeline is carried when it died at or after the highest living birth
@@ -53,6 +87,7 @@ FastWorkspace::FastWorkspace(const ModelSizes& sizes)
     : remover_(sizes),
       events_(sizes.ticksPerGeneration),
       times_(2 * static_cast<std::size_t>(sizes.timelines)),
+      eventOf_(static_cast<std::size_t>(sizes.timelines)),
       passedAt_(static_cast<std::size_t>(sizes.timelines) + 1),
       newbornAt_(static_cast<std::size_t>(sizes.ticksPerGeneration))
 {
@@ -94,24 +129,10 @@ std::int64_t FastRun::SetUpGeneration(FastWorkspace& workspace)
 
 void FastRun::DrawAttempt(FastWorkspace& workspace)
 {
-    const auto n = static_cast<std::size_t>(sizes_.timelines);
     Tick* times = workspace.times_.data();
     generator_.FillTimes(times, 2 * sizes_.timelines, sizes_.freshTimes);
-    // Each pair in order: exchanged when the death is drawn earlier.
-    for (std::size_t j = 0; j < n; ++j) {
-        population_.birth[j] = std::min(times[2 * j], times[2 * j + 1]);
-        population_.death[j] = std::max(times[2 * j], times[2 * j + 1]);
-    }
-    if (statistics_.vGotCarryOver) {
-        for (std::size_t i = 0; i < n; ++i) {
-            const bool carried = population_.carried[i] != 0;
-            population_.birth[i]
-                = Select(carried, population_.carriedBirth[i], population_.birth[i]);
-            population_.death[i]
-                = Select(carried, population_.carriedDeath[i], population_.death[i]);
-        }
-        statistics_.vGotCarryOver = false;
-    }
+    PairUp(times, population_, statistics_.vGotCarryOver);
+    statistics_.vGotCarryOver = false;
 }
 
 GenerationCounts FastRun::EvaluateGeneration(FastWorkspace& workspace, EventObserver* observer)
@@ -135,35 +156,21 @@ GenerationCounts FastRun::EvaluateGeneration(FastWorkspace& workspace, EventObse
 
     // The workspace as the next generation expects it: no events, no passings.
     std::fill_n(workspace.passedAt_.begin(), events.count + 1, 0);
-    workspace.events_.Clear(population_.birth);
+    workspace.events_.Clear(workspace.eventOf_);
     return counts;
 }
 
-// Events: the ticks at which a timeline is born living. Which timelines
-// those are is a coin toss: no branches on it here (a timeline born at no
-// event adds nothing at the tick past the end). The highest living birth at
-// the last tick, which the carry-over needs, is the last event's, or without
-// events the highest at tick 0.
+// Events: the ticks at which a timeline is born living (coincident births
+// make one event). The highest living birth at the last tick, which the
+// carry-over needs, is the last event's, or without events the highest at
+// tick 0.
 FastRun::EventsFound FastRun::FindEvents(FastWorkspace& w)
 {
-    const Tick length = sizes_.ticksPerGeneration;
-    const Tick* birth = population_.birth.data();
-    const Tick* death = population_.death.data();
-    const int slots = sizes_.timelines;
-    int count = 0;
-    Tick last = -1;
-    for (int i = 0; i < slots; ++i) {
-        const Tick b = birth[i];
-        const bool event
-            = (static_cast<std::uint32_t>(b) < static_cast<std::uint32_t>(length)) & (b < death[i]);
-        // Coincident births make one event.
-        count += static_cast<int>(w.events_.Add(Select(event, b, length), event));
-        last = std::max(last, Select(event, b, -1));
-    }
-    w.events_.Index();
+    const Tick last = EventOfEach(population_, sizes_.ticksPerGeneration, w.eventOf_.data());
+    w.events_.Add(w.eventOf_);
     EventsFound found;
-    found.count = count;
-    found.latestBirth = count > 0 ? last : HighestLivingBirthAtZero();
+    found.count = w.events_.Index();
+    found.latestBirth = found.count > 0 ? last : HighestLivingBirthAtZero();
     return found;
 }
 
@@ -187,7 +194,7 @@ Tick FastRun::HighestLivingBirthAtZero() const
 GenerationCounts FastRun::FindPassings(FastWorkspace& w, int events)
 {
     std::int32_t* passedAt = w.passedAt_.data();
-    CountPassings(w.events_, population_.death, passedAt);
+    w.events_.CountUpTo(population_.death, passedAt);
     GenerationCounts counts;
     counts.events = events;
     counts.passed = sizes_.timelines - passedAt[events];

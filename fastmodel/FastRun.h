@@ -50,6 +50,7 @@ private:
     DuplicateRemover remover_;
     EventTicks events_;
     std::vector<Tick> times_; // the draws of an attempt, two a timeline
+    std::vector<Tick> eventOf_; // by slot: the tick of its event, or the generation's length
     // By event in tick order: the timelines that pass into it; the last
     // place, past the last event, counts those that pass nowhere.
     std::vector<std::int32_t> passedAt_;
