@@ -1,5 +1,7 @@
 #include "DuplicateRemover.h"
 
+#include <algorithm>
+
 #include "Rules.h"
 
 template <class Holders>
@@ -26,26 +28,26 @@ template <class Holders> void DuplicateSweeps<Holders>::WatchIfShared(Tick time,
         watched_.push_back(time);
 }
 
-// A time is kept once, however often it was watched, so that crowded
-// populations that go on for 100 passes keep a short list. The births
-// sweep does not move deaths, so the deaths sweep starts from the deaths
-// shared as the pass starts too.
+// The births sweep does not move deaths, so the deaths sweep starts from the
+// deaths shared as the pass starts too. A time watched twice is kept twice,
+// which only marks the same slots again; in crowded populations that go on
+// for 100 passes the list is cut back to one of each time once it holds
+// more than the population's times.
 template <class Holders> bool DuplicateSweeps<Holders>::KeepShared()
 {
     std::size_t count = 0;
     for (const Tick time : watched_) {
         const Entry& e = At(time);
-        std::uint8_t& kept = holders_.Table().Flag(time);
-        const bool keep = Shared(e) & (kept == 0);
-        kept |= static_cast<std::uint8_t>(keep);
         holders_.template MarkIfTwo<Kind::Births>(births_, e);
         holders_.template MarkIfTwo<Kind::Deaths>(deaths_, e);
         watched_[count] = time;
-        count += static_cast<std::size_t>(keep);
+        count += static_cast<std::size_t>(Shared(e));
     }
     watched_.resize(count);
-    for (const Tick time : watched_)
-        holders_.Table().Flag(time) = 0;
+    if (count > birth_.size() + death_.size()) {
+        std::sort(watched_.begin(), watched_.end());
+        watched_.erase(std::unique(watched_.begin(), watched_.end()), watched_.end());
+    }
     return count != 0;
 }
 

@@ -1,5 +1,36 @@
 #include "SlotHolders.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "VectorKernel.h"
+
+namespace {
+
+// The lowest and the highest time of the population.
+ZELCALC_VECTOR_KERNEL std::pair<Tick, Tick> Extremes(
+    std::span<const Tick> birth, std::span<const Tick> death)
+{
+    Tick lowest = birth.front();
+    Tick highest = birth.front();
+    for (std::size_t i = 0; i < birth.size(); ++i) {
+        lowest = std::min({lowest, birth[i], death[i]});
+        highest = std::max({highest, birth[i], death[i]});
+    }
+    return {lowest, highest};
+}
+
+// Whether every time of the population lies in the table.
+template <class Entry>
+bool InTable(
+    const TimeTable<Entry>& table, std::span<const Tick> birth, std::span<const Tick> death)
+{
+    const auto [lowest, highest] = Extremes(birth, death);
+    return table.Holds(lowest, highest);
+}
+
+} // namespace
+
 // The loops that every population goes through. A time found held as a slot
 // enters is shared; it is written to `shared` whatever it is and kept there
 // only then, as few times are and a branch would often guess wrong. Births
@@ -8,7 +39,15 @@
 std::size_t SlotMasks::EnterAll(
     std::span<const Tick> birth, std::span<const Tick> death, Tick* shared)
 {
-    const TimeTable<Entry>::View table(table_);
+    inTable_ = InTable(table_, birth, death);
+    return inTable_ ? EnterAllIn(TimeTable<Entry>::Direct(table_), birth, death, shared)
+                    : EnterAllIn(TimeTable<Entry>::View(table_), birth, death, shared);
+}
+
+template <class Lookup>
+std::size_t SlotMasks::EnterAllIn(
+    const Lookup& table, std::span<const Tick> birth, std::span<const Tick> death, Tick* shared)
+{
     std::size_t count = 0;
     for (std::size_t i = 0; i < birth.size(); ++i) {
         Entry& e = table[birth[i]];
@@ -29,12 +68,22 @@ std::size_t SlotMasks::EnterAll(
 
 void SlotMasks::EmptyAll(std::span<const Tick> birth, std::span<const Tick> death)
 {
-    const TimeTable<Entry>::View table(table_);
+    if (inTable_) {
+        EmptyAllIn(TimeTable<Entry>::Direct(table_), birth, death);
+    } else {
+        EmptyAllIn(TimeTable<Entry>::View(table_), birth, death);
+        table_.ClearOverflow();
+    }
+}
+
+template <class Lookup>
+void SlotMasks::EmptyAllIn(
+    const Lookup& table, std::span<const Tick> birth, std::span<const Tick> death)
+{
     for (const Tick time : birth)
         table[time].births = 0;
     for (const Tick time : death)
         table[time].deaths = 0;
-    table_.ClearOverflow();
 }
 
 SlotLists::SlotLists(Tick lowest, Tick highest, int timelines)
@@ -47,7 +96,15 @@ SlotLists::SlotLists(Tick lowest, Tick highest, int timelines)
 std::size_t SlotLists::EnterAll(
     std::span<const Tick> birth, std::span<const Tick> death, Tick* shared)
 {
-    const TimeTable<Entry>::View table(table_);
+    inTable_ = InTable(table_, birth, death);
+    return inTable_ ? EnterAllIn(TimeTable<Entry>::Direct(table_), birth, death, shared)
+                    : EnterAllIn(TimeTable<Entry>::View(table_), birth, death, shared);
+}
+
+template <class Lookup>
+std::size_t SlotLists::EnterAllIn(
+    const Lookup& table, std::span<const Tick> birth, std::span<const Tick> death, Tick* shared)
+{
     std::int16_t* const nextBirth = nextBirth_.data() + 1;
     std::int16_t* const nextDeath = nextDeath_.data() + 1;
     std::size_t count = 0;
@@ -72,10 +129,20 @@ std::size_t SlotLists::EnterAll(
 
 void SlotLists::EmptyAll(std::span<const Tick> birth, std::span<const Tick> death)
 {
-    const TimeTable<Entry>::View table(table_);
+    if (inTable_) {
+        EmptyAllIn(TimeTable<Entry>::Direct(table_), birth, death);
+    } else {
+        EmptyAllIn(TimeTable<Entry>::View(table_), birth, death);
+        table_.ClearOverflow();
+    }
+}
+
+template <class Lookup>
+void SlotLists::EmptyAllIn(
+    const Lookup& table, std::span<const Tick> birth, std::span<const Tick> death)
+{
     for (const Tick time : birth)
         table[time].births = -1;
     for (const Tick time : death)
         table[time].deaths = -1;
-    table_.ClearOverflow();
 }

@@ -19,7 +19,10 @@ enum class Kind { Births, Deaths };
 //
 // Between two calls of Remove every entry holds nobody: each call empties
 // the entries of the times its slots end at, the only ones it leaves
-// holding anyone.
+// holding anyone. The loops through every slot look the times up without a
+// test when the population lies in the table, as it does in any run but
+// one of odd sizes: nudges keep times between the lowest of them and the
+// top of the range of fresh times.
 
 // Up to 64 timelines.
 class SlotMasks
@@ -60,6 +63,7 @@ public:
     // `shared` and returns how many there are (a time held thrice comes
     // twice).
     std::size_t EnterAll(std::span<const Tick> birth, std::span<const Tick> death, Tick* shared);
+    // Empties the entries of the times the slots hold.
     void EmptyAll(std::span<const Tick> birth, std::span<const Tick> death);
 
     template <Kind kind> bool Any(const Entry& e) const { return Of<kind>(e) != 0; }
@@ -119,6 +123,12 @@ private:
     static Set AllOrNone(bool all) { return 0 - static_cast<Set>(all); }
     // The slots above `slot` (0 .. 63).
     static Set Above(int slot) { return ~((Set {2} << slot) - 1); }
+    template <class Lookup>
+    static std::size_t EnterAllIn(const Lookup& table, std::span<const Tick> birth,
+        std::span<const Tick> death, Tick* shared);
+    template <class Lookup>
+    static void EmptyAllIn(
+        const Lookup& table, std::span<const Tick> birth, std::span<const Tick> death);
     static void SetTimes(Set members, Tick time, std::span<Tick> times)
     {
         for (; members != 0; members &= members - 1)
@@ -126,6 +136,7 @@ private:
     }
 
     TimeTable<Entry> table_;
+    bool inTable_ = false; // every time of the population lies in the table
 };
 
 // Any number of timelines (up to 32,767, the slots being 16-bit numbers).
@@ -218,7 +229,14 @@ private:
     {
         return (kind == Kind::Births ? nextBirth_ : nextDeath_)[static_cast<std::size_t>(slot) + 1];
     }
+    template <class Lookup>
+    std::size_t EnterAllIn(const Lookup& table, std::span<const Tick> birth,
+        std::span<const Tick> death, Tick* shared);
+    template <class Lookup>
+    static void EmptyAllIn(
+        const Lookup& table, std::span<const Tick> birth, std::span<const Tick> death);
 
     TimeTable<Entry> table_;
+    bool inTable_ = false;
     std::vector<std::int16_t> nextBirth_, nextDeath_;
 };

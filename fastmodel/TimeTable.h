@@ -6,16 +6,14 @@
 
 #include "Types.h"
 
-// An entry for every time, and a flag beside it: a table over the times a
-// run meets (lowest .. highest), a map for the others, which only
-// timelines carried over many times reach.
+// An entry for every time: a table over the times a run meets (lowest ..
+// highest), a map for the others, which only timelines carried over many
+// times reach.
 template <class Entry> class TimeTable
 {
 public:
     TimeTable(Tick lowest, Tick highest)
-        : lowest_(lowest),
-          table_(static_cast<std::size_t>(highest - lowest + 1)),
-          flags_(table_.size())
+        : lowest_(lowest), table_(static_cast<std::size_t>(highest - lowest + 1))
     {
     }
 
@@ -35,7 +33,7 @@ public:
         Entry& operator[](Tick time) const
         {
             const std::size_t index = Index(time, lowest_);
-            return index < size_ ? entries_[index] : table_->overflow_[time];
+            return index < size_ ? entries_[index] : table_->Overflow(time);
         }
 
     private:
@@ -44,23 +42,35 @@ public:
         std::size_t size_;
         TimeTable* table_;
     };
+    // The same for times known to lie in the table, with no test.
+    class Direct
+    {
+    public:
+        explicit Direct(TimeTable& table)
+            : lowest_(table.lowest_), entries_(table.table_.data()) { }
+        Entry& operator[](Tick time) const { return entries_[Index(time, lowest_)]; }
+
+    private:
+        Tick lowest_;
+        Entry* entries_;
+    };
+    // Whether every time from `lowest` to `highest` lies in the table.
+    bool Holds(Tick lowest, Tick highest) const
+    {
+        return lowest >= lowest_ && highest >= lowest && Index(highest, lowest_) < table_.size();
+    }
 
     Entry& operator[](Tick time) { return View(*this)[time]; }
-    std::uint8_t& Flag(Tick time)
-    {
-        const std::size_t index = Index(time, lowest_);
-        return index < flags_.size() ? flags_[index] : overflowFlags_[time];
-    }
     // Forgets the times outside the table, whose entries all hold nothing.
     void ClearOverflow()
     {
-        if (!overflow_.empty()) {
+        if (!overflow_.empty())
             overflow_.clear();
-            overflowFlags_.clear();
-        }
     }
 
 private:
+    // Out of the loops' way: only timelines carried over many times get here.
+    [[gnu::cold, gnu::noinline]] Entry& Overflow(Tick time) { return overflow_[time]; }
     // Times below the table wrap round to indexes past its end.
     static std::size_t Index(Tick time, Tick lowest)
     {
@@ -69,7 +79,5 @@ private:
 
     Tick lowest_;
     std::vector<Entry> table_;
-    std::vector<std::uint8_t> flags_;
     std::unordered_map<Tick, Entry> overflow_;
-    std::unordered_map<Tick, std::uint8_t> overflowFlags_;
 };
