@@ -166,8 +166,8 @@ INSTANTIATE_TEST_SUITE_P(Table, HandMadeAtOtherSizes,
 // keeping which slots hold a time (a word of bits up to 64 timelines, lists
 // beyond) and on both sides of the change: populations that come out unique
 // at once, after chains of nudges, or still coinciding after 100 passes,
-// with times at the top of the range and below the table (carried over more
-// than twice).
+// with times at the top of the range, above it, and below the table (carried
+// over more than twice).
 struct RemoverCase
 {
     const char* name;
@@ -193,7 +193,7 @@ TEST_P(RemoverAtOtherSizes, MatchesThePlainRemoval)
     int failures = 0;
     for (int n = 0; n < c.populations; ++n) {
         std::vector<Tick> birth(static_cast<std::size_t>(slots)), death(birth.size());
-        const int mode = n % 5;
+        const int mode = n % 6;
         for (std::size_t i = 0; i < birth.size(); ++i) {
             for (Tick* time : {&birth[i], &death[i]}) {
                 switch (mode) {
@@ -210,10 +210,13 @@ TEST_P(RemoverAtOtherSizes, MatchesThePlainRemoval)
                     *time = gen() % 8 == 0 ? within(range - 2, 2)
                                            : within(belowTheTable + 1, range - belowTheTable - 1);
                     break;
-                default: // some below the table, coinciding there too
+                case 4: // some below the table or at its bottom, coinciding there too
                     *time = gen() % 3 == 0
-                        ? within(belowTheTable - 3, 4) - (gen() % 2 == 0 ? 0 : 5000)
+                        ? within(belowTheTable - 2, 4) - (gen() % 2 == 0 ? 0 : 5000)
                         : within(0, range);
+                    break;
+                default: // some above the range, as only populations made by hand are
+                    *time = gen() % 4 == 0 ? within(range, 3) : within(0, range);
                     break;
                 }
             }
