@@ -71,19 +71,18 @@ ZELCALC_VECTOR_KERNEL int EventTicks::Index()
     return events;
 }
 
-ZELCALC_VECTOR_KERNEL void EventTicks::CountUpTo(
-    std::span<const Tick> times, std::int32_t* counts) const
+ZELCALC_VECTOR_KERNEL void EventTicks::CountBefore(
+    std::span<const Tick> from, std::int32_t* counts) const
 {
     if (!short_) {
-        for (const Tick t : times)
-            ++counts[UpToInLong(t)];
+        for (const Tick f : from)
+            ++counts[BeforeInLong(f)];
         return;
     }
-    const Tick length = length_;
     const std::uint64_t* const ticks = ticks_.data();
     const int* const before = before_.data();
-    for (const Tick t : times)
-        ++counts[Below(std::clamp(t + 1, 0, length), ticks, before)];
+    for (const Tick f : from)
+        ++counts[Below(f, ticks, before)];
 }
 
 void EventTicks::Clear(std::span<const Tick> added)
@@ -99,16 +98,15 @@ void EventTicks::Clear(std::span<const Tick> added)
     }
 }
 
-int EventTicks::UpToInShort(Tick t) const
+int EventTicks::BeforeInShort(Tick from) const
 {
-    return Below(std::clamp(t + 1, 0, length_), ticks_.data(), before_.data());
+    return Below(from, ticks_.data(), before_.data());
 }
 
-// The events before the first at or after the tick past t: those of the
-// words before that event's word, and of its own word before it.
-int EventTicks::UpToInLong(Tick t) const
+// The events before the first at or after `from`: those of the words before
+// that event's word, and of its own word before it.
+int EventTicks::BeforeInLong(Tick from) const
 {
-    const Tick from = std::clamp(t + 1, 0, length_);
     const auto word = static_cast<std::size_t>(from >> 6);
     if (ticks_[word] != 0)
         return Below(from, ticks_.data(), before_.data());

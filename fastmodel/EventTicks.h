@@ -8,9 +8,9 @@
 #include "Types.h"
 
 // The ticks of a generation at which an event occurs, and for any tick the
-// number of events up to it, which is the place of the event that a timeline
-// dead at that tick passes into: a bit for every tick, and a bit for every
-// word of those that holds an event. Once the events are all in (Index),
+// number of events before it, which is the place of the event that a
+// timeline dead just before that tick passes into: a bit for every tick, and
+// a bit for every word of those that holds an event. Once the events are all in (Index),
 // each word that holds one knows how many events the words before it hold;
 // in a generation of fewer than 4,096 ticks every word does, and a count
 // takes no branch.
@@ -26,18 +26,18 @@ public:
     // After the last Add, before the first count: returns the number of
     // events.
     int Index();
-    // The number of events at ticks up to t, which may be negative or past
-    // the end.
-    int UpTo(Tick t) const { return short_ ? UpToInShort(t) : UpToInLong(t); }
-    // Adds 1 to counts[UpTo(t)] for each t.
-    void CountUpTo(std::span<const Tick> times, std::int32_t* counts) const;
+    // The number of events at ticks before `from`, a tick of the generation
+    // or its length.
+    int Before(Tick from) const { return short_ ? BeforeInShort(from) : BeforeInLong(from); }
+    // Adds 1 to counts[Before(f)] for each f.
+    void CountBefore(std::span<const Tick> from, std::int32_t* counts) const;
     // Takes out every event; `added` holds every tick added since the last
     // Clear, and may hold other ticks too.
     void Clear(std::span<const Tick> added);
 
 private:
-    int UpToInShort(Tick t) const;
-    int UpToInLong(Tick t) const;
+    int BeforeInShort(Tick from) const;
+    int BeforeInLong(Tick from) const;
 
     Tick length_;
     bool short_;

@@ -33,11 +33,14 @@ ZELCALC_VECTOR_KERNEL void PairUp(const Tick* times, Population& p, bool withCar
     }
 }
 
-// The tick of each timeline's event: its birth when it is born living in
-// the generation, the generation's length when it makes none. Which
-// timelines those are is a coin toss: no branches on it. Returns the last
-// event's tick, -1 when there is none.
-ZELCALC_VECTOR_KERNEL Tick EventOfEach(const Population& p, Tick length, Tick* eventOf)
+// For each timeline, the tick of its event: its birth when it is born
+// living in the generation, the generation's length when it makes none
+// (which timelines those are is a coin toss: no branches on it); and the
+// first tick it could pass at, the one after its death, brought within the
+// generation's ticks and the one past them. Returns the last event's tick,
+// -1 when there is none.
+ZELCALC_VECTOR_KERNEL Tick TicksOfEach(
+    const Population& p, Tick length, Tick* eventAt, Tick* passFrom)
 {
     const Tick* birth = p.birth.data();
     const Tick* death = p.death.data();
@@ -47,8 +50,9 @@ ZELCALC_VECTOR_KERNEL Tick EventOfEach(const Population& p, Tick length, Tick* e
         const Tick b = birth[i];
         const bool event
             = (static_cast<std::uint32_t>(b) < static_cast<std::uint32_t>(length)) & (b < death[i]);
-        eventOf[i] = Select(event, b, length);
+        eventAt[i] = Select(event, b, length);
         last = std::max(last, Select(event, b, -1));
+        passFrom[i] = std::clamp(death[i] + 1, 0, length);
     }
     return last;
 }
@@ -87,7 +91,8 @@ FastWorkspace::FastWorkspace(const ModelSizes& sizes)
     : remover_(sizes),
       events_(sizes.ticksPerGeneration),
       times_(2 * static_cast<std::size_t>(sizes.timelines)),
-      eventOf_(static_cast<std::size_t>(sizes.timelines)),
+      eventAt_(static_cast<std::size_t>(sizes.timelines)),
+      passFrom_(static_cast<std::size_t>(sizes.timelines)),
       passedAt_(static_cast<std::size_t>(sizes.timelines) + 1),
       newbornAt_(static_cast<std::size_t>(sizes.ticksPerGeneration))
 {
@@ -156,7 +161,7 @@ GenerationCounts FastRun::EvaluateGeneration(FastWorkspace& workspace, EventObse
 
     // The workspace as the next generation expects it: no events, no passings.
     std::fill_n(workspace.passedAt_.begin(), events.count + 1, 0);
-    workspace.events_.Clear(workspace.eventOf_);
+    workspace.events_.Clear(workspace.eventAt_);
     return counts;
 }
 
@@ -166,8 +171,9 @@ GenerationCounts FastRun::EvaluateGeneration(FastWorkspace& workspace, EventObse
 // tick 0.
 FastRun::EventsFound FastRun::FindEvents(FastWorkspace& w)
 {
-    const Tick last = EventOfEach(population_, sizes_.ticksPerGeneration, w.eventOf_.data());
-    w.events_.Add(w.eventOf_);
+    const Tick last = TicksOfEach(
+        population_, sizes_.ticksPerGeneration, w.eventAt_.data(), w.passFrom_.data());
+    w.events_.Add(w.eventAt_);
     EventsFound found;
     found.count = w.events_.Index();
     found.latestBirth = found.count > 0 ? last : HighestLivingBirthAtZero();
@@ -187,14 +193,15 @@ Tick FastRun::HighestLivingBirthAtZero() const
 }
 
 // A timeline passes at the first event after its death, if there is one:
-// the one after the events up to its death. Counted by that event's place,
+// the one after the events before the tick after its death. Counted by that
+// event's place,
 // they are the passings of the events in tick order, and those of the place
 // past the last event pass nowhere. An event at which nobody passes is ex
 // nihilo, one with one timeline a unitary passage.
 GenerationCounts FastRun::FindPassings(FastWorkspace& w, int events)
 {
     std::int32_t* passedAt = w.passedAt_.data();
-    w.events_.CountUpTo(population_.death, passedAt);
+    w.events_.CountBefore(w.passFrom_, passedAt);
     GenerationCounts counts;
     counts.events = events;
     counts.passed = sizes_.timelines - passedAt[events];
@@ -232,7 +239,7 @@ void FastRun::TellEvents(FastWorkspace& w, int events, EventObserver& observer)
     for (std::vector<int>& slots : passing)
         slots.clear();
     for (int i = 0; i < sizes_.timelines; ++i) {
-        const int into = w.events_.UpTo(population_.death[static_cast<std::size_t>(i)]);
+        const int into = w.events_.Before(w.passFrom_[static_cast<std::size_t>(i)]);
         passing[static_cast<std::size_t>(into)].push_back(i);
     }
     for (int k = 0; k < events; ++k) {

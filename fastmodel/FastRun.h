@@ -50,7 +50,10 @@ private:
     DuplicateRemover remover_;
     EventTicks events_;
     std::vector<Tick> times_; // the draws of an attempt, two a timeline
-    std::vector<Tick> eventOf_; // by slot: the tick of its event, or the generation's length
+    // By slot: the tick of its event, or the generation's length; the tick
+    // after its death, within 0 .. the generation's length.
+    std::vector<Tick> eventAt_;
+    std::vector<Tick> passFrom_;
     // By event in tick order: the timelines that pass into it; the last
     // place, past the last event, counts those that pass nowhere.
     std::vector<std::int32_t> passedAt_;
