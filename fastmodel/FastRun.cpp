@@ -114,6 +114,11 @@ FastRun::FastRun(const ModelSizes& sizes, const FastRandom::State& generator, Po
 
 std::int64_t FastRun::SetUpGeneration(FastWorkspace& workspace)
 {
+    return SetUpGeneration(workspace, MostSetUpAttempts(sizes_));
+}
+
+std::int64_t FastRun::SetUpGeneration(FastWorkspace& workspace, std::int64_t mostAttempts)
+{
     std::int64_t attempts = 0;
     // Each round starts with a reseed, which leaves a seeded generator running.
     for (;;) {
@@ -123,7 +128,7 @@ std::int64_t FastRun::SetUpGeneration(FastWorkspace& workspace)
             if (workspace.remover_.Remove(population_.birth, population_.death))
                 return attempts;
         }
-        if (attempts >= MostSetUpAttempts) {
+        if (attempts >= mostAttempts) {
             throw SetUpFailed("no population of " + std::to_string(sizes_.timelines)
                 + " timelines without coincident times in " + std::to_string(attempts)
                 + " attempts: the range of fresh times (" + std::to_string(sizes_.freshTimes)

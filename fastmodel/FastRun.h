@@ -79,8 +79,13 @@ private:
 class FastRun
 {
 public:
-    // Attempts after which a set-up gives up.
-    static constexpr std::int64_t MostSetUpAttempts = 1'000'000;
+    // Attempts after which a set-up gives up: a failing attempt costs work
+    // in proportion to the timelines, so the bound falls with them and a
+    // range too crowded to fill is reported within seconds at any size.
+    static std::int64_t MostSetUpAttempts(const ModelSizes& sizes)
+    {
+        return 2'000'000 / sizes.timelines;
+    }
 
     FastRun(const ModelSizes& sizes, std::uint64_t generatorSeed);
     // A run taken up where another left off.
@@ -91,9 +96,10 @@ public:
     // does with a seeded generator (whose reseeding leaves it running): up to
     // 20 attempts of drawing fresh pairs, putting the carried timelines back
     // (the first attempt only) and removing duplicates, over and over until
-    // one succeeds. Returns the attempts; throws SetUpFailed after
-    // MostSetUpAttempts.
+    // one succeeds. Returns the attempts; throws SetUpFailed once the
+    // rounds have made `mostAttempts` (by default MostSetUpAttempts).
     std::int64_t SetUpGeneration(FastWorkspace& workspace);
+    std::int64_t SetUpGeneration(FastWorkspace& workspace, std::int64_t mostAttempts);
     // Evaluates ticks 0 to the last of the population set up, with the
     // statistics and the carry-over. An observer is told every event.
     GenerationCounts EvaluateGeneration(

@@ -240,4 +240,30 @@ INSTANTIATE_TEST_SUITE_P(Table, RemoverAtOtherSizes,
         RemoverCase {"many_timelines", {500, 5000, 600}, 30}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A range too crowded to fill: 1000 fresh times for 500 timelines leave no
+// room for the nudges, so a set-up gives up after whole rounds of attempts
+// and says so, rather than trying on for ever; the run is left as it was
+// for the caller to report. A range with a little room fills.
+TEST(CrowdedSetUp, GivesUpAfterItsAttemptsAndSaysWhy)
+{
+    const ModelSizes crowded {500, 1000, 600};
+    FastRun run(crowded, 7);
+    FastWorkspace workspace(crowded);
+    try {
+        run.SetUpGeneration(workspace, 50);
+        FAIL() << "a population of 500 timelines was built from 1000 fresh times";
+    } catch (const SetUpFailed& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("500 timelines"), std::string::npos) << message;
+        EXPECT_NE(message.find("in 60 attempts"), std::string::npos) << message;
+        EXPECT_NE(message.find("(1000)"), std::string::npos) << message;
+    }
+    EXPECT_LE(FastRun::MostSetUpAttempts(crowded), 10'000);
+
+    const ModelSizes roomy {500, 1200, 600};
+    FastRun fills(roomy, 7);
+    FastWorkspace roomyWorkspace(roomy);
+    EXPECT_LT(fills.SetUpGeneration(roomyWorkspace), FastRun::MostSetUpAttempts(roomy));
+}
+
 } // namespace
