@@ -3,6 +3,7 @@
 // back from the screen, holds the box's text, pixel for pixel as the box
 // renders itself.
 
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -28,7 +29,7 @@ void WarningBoxScreenTest::screenShowsTheWarningsText()
 
     QImage own, shown;
     QString text;
-    int polls = 0;
+    QElapsedTimer exposedFor;
     QTimer poll;
     poll.setInterval(20);
     connect(&poll, &QTimer::timeout, [&] {
@@ -39,11 +40,8 @@ void WarningBoxScreenTest::screenShowsTheWarningsText()
             form.Stats.vOrigPopulationTotal = 2000000001;
         if (box == nullptr || box->windowHandle() == nullptr || !box->windowHandle()->isExposed())
             return;
-        // A few polls after it is exposed: the box has painted by then.
-        if (++polls < 5)
-            return;
-        poll.stop();
-        text = box->text();
+        if (!exposedFor.isValid())
+            exposedFor.start();
         own = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
         // The server's own pixels where the box lies on the screen.
         const QRect area(box->mapToGlobal(QPoint(0, 0)), box->size());
@@ -51,6 +49,12 @@ void WarningBoxScreenTest::screenShowsTheWarningsText()
                     ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
                     .toImage()
                     .convertToFormat(QImage::Format_RGB32);
+        // Until the screen shows the box's picture, or, on a loaded machine,
+        // the server has had a few seconds to show it.
+        if (shown != own && exposedFor.elapsed() < 5000)
+            return;
+        poll.stop();
+        text = box->text();
         box->button(QMessageBox::Ok)->click();
         QTimer::singleShot(0, form.cmdQuit, &QPushButton::click);
     });

@@ -138,14 +138,28 @@ expect_caption() {
 }
 # The captions of cmdRun, cmdStep, cmdPause and cmdNGroups (inside their
 # edges, which neighbours overlap) and the status text.
+caption_pictures() {
+    digest 2 274 85 37
+    digest 90 274 85 37
+    digest 178 274 85 37
+    digest 266 274 85 37
+    digest 408 272 113 17
+}
 expect_captions() {
-    local where=$1
+    local where=$1 a
+    # Once the controls have finished repainting: the same pictures twice.
     sleep 0.3
-    expect_caption "$where" button "$2" "$(digest 2 274 85 37)"
-    expect_caption "$where" button "$3" "$(digest 90 274 85 37)"
-    expect_caption "$where" button "$4" "$(digest 178 274 85 37)"
-    expect_caption "$where" button "$5" "$(digest 266 274 85 37)"
-    expect_caption "$where" status "$6" "$(digest 408 272 113 17)"
+    for _ in $(seq 25); do
+        a=$(caption_pictures)
+        sleep 0.2
+        [ "$a" = "$(caption_pictures)" ] && break
+    done
+    mapfile -t a < <(caption_pictures)
+    expect_caption "$where" button "$2" "${a[0]}"
+    expect_caption "$where" button "$3" "${a[1]}"
+    expect_caption "$where" button "$4" "${a[2]}"
+    expect_caption "$where" button "$5" "${a[3]}"
+    expect_caption "$where" status "$6" "${a[4]}"
 }
 
 sleep 0.5
