@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <memory>
+#include <limits>
 #include <mutex>
 #include <thread>
 
-#include "Convergence.h"
 #include "FastRun.h"
 #include "Trace.h"
 
@@ -46,8 +45,15 @@ void ParallelFor(
         std::rethrow_exception(failure);
 }
 
+// Rows are held for about this many run-generations at a time.
+constexpr std::uint64_t RowsPerBlock = 1 << 16;
+
+constexpr std::int64_t NoGeneration = std::numeric_limits<std::int64_t>::max();
+
+} // namespace
+
 // A thread's workspaces, one for each size of model it has met.
-class Workspaces
+class Batch::Workspaces
 {
 public:
     FastWorkspace& For(const ModelSizes& sizes)
@@ -64,46 +70,55 @@ private:
     std::vector<std::pair<ModelSizes, std::unique_ptr<FastWorkspace>>> workspaces_;
 };
 
-// Run k of a study: point k / runs, run k % runs.
-RunId IdOf(const BatchSettings& settings, std::uint64_t k)
-{
-    const std::uint64_t runs = settings.seeds.size();
-    return {static_cast<std::size_t>(k / runs), k % runs, settings.seeds[k % runs]};
-}
-
 // One run between its generations.
 class RunInProgress
 {
 public:
     RunInProgress(const BatchSettings& settings, const RunId& id)
-        : settings_(settings),
-          point_(settings.points[id.point]),
-          fast_(point_.sizes, id.seed),
-          trace_(settings.trace)
+        : settings_(settings), point_(settings.points[id.point]), fast_(point_.sizes, id.seed)
     {
         result_.id = id;
     }
 
-    // Up to `count` more generations, fewer when the batch is asked to stop;
-    // `after(statistics, counts)` follows each one.
-    template <typename After>
-    void Advance(std::int64_t count, FastWorkspace& workspace, After&& after)
+    RunInProgress(const BatchSettings& settings, const SavedRun& saved)
+        : settings_(settings),
+          point_(settings.points[saved.result.id.point]),
+          fast_(point_.sizes, saved.generator, saved.population, saved.result.statistics),
+          result_(saved.result),
+          samples_(saved.samples)
     {
-        for (std::int64_t n = 0; n < count && !Done(); ++n) {
+    }
+
+    // On to generation `last` (at most the run's own last one), fewer when
+    // the batch is interrupted; `after(generation, statistics, counts)`
+    // follows each one.
+    template <typename After>
+    void Advance(std::int64_t last, FastWorkspace& workspace, After&& after)
+    {
+        last = std::min(last, Last());
+        while (result_.generations < last && !Interrupted()) {
             const GenerationCounts counts = RunGeneration(workspace);
-            after(fast_.Statistics(), counts);
+            after(result_.generations, fast_.Statistics(), counts);
         }
     }
 
-    bool Done() const { return result_.generations == Last() || Stopping(); }
+    bool Done() const { return result_.generations == Last(); }
+    std::int64_t Generations() const { return result_.generations; }
     const Point& OfPoint() const { return point_; }
+
+    SavedRun Save() const
+    {
+        SavedRun saved {result_, fast_.Generator().Save(), fast_.Current(), samples_};
+        saved.result.statistics = fast_.Statistics();
+        return saved;
+    }
 
     RunResult Finish()
     {
         ReportProgress(0, true);
         result_.statistics = fast_.Statistics();
-        if (trace_ != nullptr)
-            trace_->Finish(result_.statistics);
+        if (settings_.trace != nullptr)
+            settings_.trace->Finish(result_.statistics);
         return result_;
     }
 
@@ -119,23 +134,27 @@ public:
 private:
     std::int64_t Last() const { return static_cast<std::int64_t>(point_.generations); }
 
-    bool Stopping() const
+    bool Interrupted() const
     {
-        return (settings_.stop != nullptr && settings_.stop->load(std::memory_order_relaxed))
-            || (trace_ != nullptr && trace_->Failed());
+        const auto set = [](const std::atomic<bool>* flag) {
+            return flag != nullptr && flag->load(std::memory_order_relaxed);
+        };
+        return set(settings_.stop) || set(settings_.pause)
+            || (settings_.trace != nullptr && settings_.trace->Failed());
     }
 
     GenerationCounts RunGeneration(FastWorkspace& workspace)
     {
+        TraceWriter* trace = settings_.trace;
         const std::int64_t g = result_.generations + 1;
         const std::int64_t attempts = fast_.SetUpGeneration(workspace);
         result_.attempts += attempts;
-        if (trace_ != nullptr)
-            trace_->BeginGeneration(g, attempts, fast_.Current());
-        const GenerationCounts counts = fast_.EvaluateGeneration(workspace, trace_);
+        if (trace != nullptr)
+            trace->BeginGeneration(g, attempts, fast_.Current());
+        const GenerationCounts counts = fast_.EvaluateGeneration(workspace, trace);
         result_.events += counts.events;
-        if (trace_ != nullptr)
-            trace_->EndGeneration(fast_.Current());
+        if (trace != nullptr)
+            trace->EndGeneration(fast_.Current());
         result_.generations = g;
         const RunStatistics& s = fast_.Statistics();
         if (result_.saturatedAt == 0 && AnyCounterSaturated(s))
@@ -158,97 +177,203 @@ private:
     const BatchSettings& settings_;
     const Point& point_;
     FastRun fast_;
-    TraceWriter* trace_;
     RunResult result_;
     std::vector<Sample> samples_;
     std::int64_t unreported_ = 0;
 };
 
-std::uint64_t RunCount(const BatchSettings& settings)
+Batch::Batch(const BatchSettings& settings)
+    : settings_(settings),
+      running_(settings.points.size() * settings.seeds.size()),
+      finished_(running_.size()),
+      held_(running_.size()),
+      workspaces_(std::max(1U, settings.threads))
 {
-    return settings.points.size() * settings.seeds.size();
 }
 
-unsigned ThreadsFor(const BatchSettings& settings)
+Batch::Batch(const BatchSettings& settings, const BatchState& state) : Batch(settings)
 {
-    return static_cast<unsigned>(
-        std::max<std::uint64_t>(1, std::min<std::uint64_t>(settings.threads, RunCount(settings))));
+    for (std::size_t k = 0; k < state.slots.size() && k < running_.size(); ++k) {
+        const BatchState::Slot& slot = state.slots[k];
+        finished_[k] = slot.finished;
+        if (slot.running)
+            running_[k] = std::make_unique<RunInProgress>(settings_, *slot.running);
+        held_[k].assign(slot.held.begin(), slot.held.end());
+    }
 }
 
-std::vector<RunResult> RunIndependently(const BatchSettings& settings)
+Batch::~Batch() = default;
+
+RunId Batch::IdOf(std::uint64_t k) const
 {
-    std::vector<RunResult> results(RunCount(settings));
-    std::vector<Workspaces> workspaces(ThreadsFor(settings));
-    ParallelFor(RunCount(settings), settings.threads, [&](std::uint64_t k, unsigned worker) {
-        RunInProgress state(settings, IdOf(settings, k));
-        state.Advance(static_cast<std::int64_t>(state.OfPoint().generations),
-            workspaces[worker].For(state.OfPoint().sizes), [](const auto&, const auto&) {});
-        results[k] = state.Finish();
-        if (settings.convergence != nullptr)
-            settings.convergence->Add(k, state.TakeSamples());
-    });
-    return results;
+    const std::uint64_t runs = settings_.seeds.size();
+    const std::uint64_t i = k % runs;
+    return {static_cast<std::size_t>(k / runs), settings_.firstRun + i * settings_.runStep,
+        settings_.seeds[i]};
 }
 
-// Rows are buffered for at most this many run-generations at a time.
-constexpr std::uint64_t RowsPerBlock = 1 << 16;
-
-struct Row
+bool Batch::Interrupted() const
 {
-    RunStatistics statistics;
-    GenerationCounts counts;
-};
-
-// All runs a block of generations at a time, each block's rows handed on in
-// generation order; false once the sink has failed.
-bool RunBlocks(const BatchSettings& settings, std::vector<std::unique_ptr<RunInProgress>>& states)
-{
-    const std::uint64_t runs = states.size();
-    const auto block
-        = static_cast<std::int64_t>(std::clamp<std::uint64_t>(RowsPerBlock / runs, 1, 1024));
-    std::vector<std::vector<Row>> rows(runs);
-    std::vector<Workspaces> workspaces(ThreadsFor(settings));
-    const auto anyGoesOn = [&] {
-        return std::any_of(states.begin(), states.end(), [](const auto& s) { return !s->Done(); });
+    const auto set = [](const std::atomic<bool>* flag) {
+        return flag != nullptr && flag->load(std::memory_order_relaxed);
     };
-    for (std::int64_t first = 1; anyGoesOn(); first += block) {
-        ParallelFor(runs, settings.threads, [&](std::uint64_t k, unsigned worker) {
-            rows[k].clear();
-            states[k]->Advance(block, workspaces[worker].For(states[k]->OfPoint().sizes),
-                [&](const RunStatistics& s, const GenerationCounts& c) {
-                    rows[k].push_back({s, c});
-                });
-        });
-        for (std::int64_t g = first; g < first + block; ++g) {
-            const auto n = static_cast<std::size_t>(g - first);
-            for (std::uint64_t k = 0; k < runs; ++k) {
-                if (n < rows[k].size()
-                    && !settings.perGeneration->Take(
-                        IdOf(settings, k), g, rows[k][n].statistics, rows[k][n].counts))
-                    return false;
+    return set(settings_.stop) || set(settings_.pause) || sinkFailed_
+        || (settings_.trace != nullptr && settings_.trace->Failed());
+}
+
+BatchEnd Batch::HowItStopped() const
+{
+    const bool allFinished = std::all_of(
+        finished_.begin(), finished_.end(), [](const auto& result) { return result.has_value(); });
+    const bool rowsLeft
+        = std::any_of(held_.begin(), held_.end(), [](const auto& rows) { return !rows.empty(); });
+    if (allFinished && !rowsLeft)
+        return BatchEnd::Done;
+    const bool paused = settings_.pause != nullptr && settings_.pause->load();
+    const bool stopped = (settings_.stop != nullptr && settings_.stop->load()) || sinkFailed_
+        || (settings_.trace != nullptr && settings_.trace->Failed());
+    return paused && !stopped ? BatchEnd::Paused : BatchEnd::Stopped;
+}
+
+void Batch::Start(std::uint64_t k)
+{
+    if (!running_[k])
+        running_[k] = std::make_unique<RunInProgress>(settings_, IdOf(k));
+}
+
+void Batch::FinishRun(std::uint64_t k)
+{
+    finished_[k] = running_[k]->Finish();
+    if (settings_.convergence != nullptr)
+        settings_.convergence->Add(settings_.convergenceOffset + k, running_[k]->TakeSamples());
+    running_[k].reset();
+}
+
+BatchEnd Batch::GoIndependently()
+{
+    std::vector<std::uint64_t> left;
+    for (std::uint64_t k = 0; k < finished_.size(); ++k) {
+        if (!finished_[k])
+            left.push_back(k);
+    }
+    ParallelFor(left.size(), settings_.threads, [&](std::uint64_t i, unsigned worker) {
+        const std::uint64_t k = left[i];
+        if (Interrupted())
+            return;
+        Start(k);
+        RunInProgress& run = *running_[k];
+        run.Advance(NoGeneration, workspaces_[worker].For(run.OfPoint().sizes),
+            [](std::int64_t, const RunStatistics&, const GenerationCounts&) {});
+        if (run.Done())
+            FinishRun(k);
+    });
+    return HowItStopped();
+}
+
+// Every run, a block of generations at a time, the slowest run setting the
+// block, so that no run gets far ahead of the rest and the rows held stay
+// few.
+BatchEnd Batch::GoTogether()
+{
+    const std::uint64_t count = running_.size();
+    const auto block
+        = static_cast<std::int64_t>(std::clamp<std::uint64_t>(RowsPerBlock / count, 1, 1024));
+    for (;;) {
+        std::vector<std::uint64_t> left;
+        std::int64_t slowest = NoGeneration;
+        for (std::uint64_t k = 0; k < count; ++k) {
+            if (!finished_[k]) {
+                left.push_back(k);
+                slowest = std::min(slowest, running_[k] ? running_[k]->Generations() : 0);
             }
         }
+        if (left.empty() || Interrupted()) {
+            if (left.empty())
+                HandOn(NoGeneration);
+            return HowItStopped();
+        }
+        ParallelFor(left.size(), settings_.threads, [&](std::uint64_t i, unsigned worker) {
+            const std::uint64_t k = left[i];
+            if (Interrupted())
+                return;
+            Start(k);
+            RunInProgress& run = *running_[k];
+            run.Advance(slowest + block, workspaces_[worker].For(run.OfPoint().sizes),
+                [&](std::int64_t g, const RunStatistics& s, const GenerationCounts& c) {
+                    if (g % settings_.every == 0)
+                        held_[k].push_back({g, s, c});
+                });
+            if (run.Done())
+                FinishRun(k);
+        });
+        // The rows of the generations that every run still going has reached.
+        std::int64_t reached = NoGeneration;
+        for (std::uint64_t k = 0; k < count; ++k) {
+            if (!finished_[k])
+                reached = std::min(reached, running_[k] ? running_[k]->Generations() : 0);
+        }
+        HandOn(reached);
     }
-    return true;
 }
 
-std::vector<RunResult> RunTogether(const BatchSettings& settings)
+// Hands on the held rows up to generation `through`, generation by
+// generation, and within a generation point by point and run by run; false
+// once the sink has failed.
+bool Batch::HandOn(std::int64_t through)
 {
-    std::vector<std::unique_ptr<RunInProgress>> states(RunCount(settings));
-    for (std::uint64_t k = 0; k < states.size(); ++k)
-        states[k] = std::make_unique<RunInProgress>(settings, IdOf(settings, k));
-    if (!states.empty())
-        RunBlocks(settings, states);
-    std::vector<RunResult> results(states.size());
-    for (std::uint64_t k = 0; k < states.size(); ++k) {
-        results[k] = states[k]->Finish();
-        if (settings.convergence != nullptr)
-            settings.convergence->Add(k, states[k]->TakeSamples());
+    while (!sinkFailed_) {
+        std::int64_t next = NoGeneration;
+        for (const auto& rows : held_) {
+            if (!rows.empty())
+                next = std::min(next, rows.front().generation);
+        }
+        if (next == NoGeneration || next > through)
+            break;
+        for (std::uint64_t k = 0; k < held_.size() && !sinkFailed_; ++k) {
+            if (held_[k].empty() || held_[k].front().generation != next)
+                continue;
+            const HeldRow& row = held_[k].front();
+            sinkFailed_ = !settings_.perGeneration->Take(IdOf(k), next, row.statistics, row.counts);
+            held_[k].pop_front();
+        }
     }
+    return !sinkFailed_;
+}
+
+BatchEnd Batch::Go()
+{
+    return settings_.perGeneration != nullptr ? GoTogether() : GoIndependently();
+}
+
+BatchState Batch::Save() const
+{
+    BatchState state;
+    state.slots.resize(running_.size());
+    for (std::size_t k = 0; k < running_.size(); ++k) {
+        BatchState::Slot& slot = state.slots[k];
+        slot.finished = finished_[k];
+        if (running_[k])
+            slot.running = running_[k]->Save();
+        slot.held.assign(held_[k].begin(), held_[k].end());
+    }
+    return state;
+}
+
+std::vector<RunResult> Batch::Finish()
+{
+    std::vector<RunResult> results;
+    results.reserve(finished_.size());
+    for (std::uint64_t k = 0; k < finished_.size(); ++k) {
+        if (!finished_[k]) {
+            Start(k);
+            FinishRun(k);
+        }
+        results.push_back(*finished_[k]);
+    }
+    if (settings_.perGeneration != nullptr)
+        HandOn(NoGeneration);
     return results;
 }
-
-} // namespace
 
 std::int64_t TotalGenerations(const BatchSettings& settings)
 {
@@ -270,5 +395,7 @@ bool IsSampleGeneration(std::int64_t g, std::int64_t last)
 
 std::vector<RunResult> RunBatch(const BatchSettings& settings)
 {
-    return settings.perGeneration != nullptr ? RunTogether(settings) : RunIndependently(settings);
+    Batch batch(settings);
+    batch.Go();
+    return batch.Finish();
 }

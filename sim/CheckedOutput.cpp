@@ -6,6 +6,8 @@
 
 void CheckedOutput::Write(std::string_view bytes)
 {
+    if (copy_)
+        copy_(bytes);
     if (Failed())
         return;
     if (buffer_.size() + bytes.size() > BufferSize) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,9 @@ public:
     CheckedOutput& operator=(const CheckedOutput&) = delete;
 
     void Write(std::string_view bytes);
+    // Every byte given to Write from now on is also handed to `copy`, whether
+    // or not this output has failed; an empty function ends the copying.
+    void CopyTo(std::function<void(std::string_view)> copy) { copy_ = std::move(copy); }
     // Hands what is buffered to the system; false once any write has failed.
     bool Flush();
     // Flushes, then closes the descriptor; false when either fails.
@@ -29,6 +33,7 @@ private:
     void WriteAll(std::string_view bytes);
 
     int fd_;
+    std::function<void(std::string_view)> copy_;
     std::string buffer_;
     std::string error_;
 };

@@ -27,6 +27,32 @@ void Convergence::Fold(std::vector<Sample> samples)
         drawn_.push_back(std::move(samples));
 }
 
+Convergence::State Convergence::Save() const
+{
+    const std::lock_guard lock(mutex_);
+    State state {folded_, waiting_, drawn_, {}};
+    for (const auto& [generation, means] : means_) {
+        auto& saved = state.means[generation];
+        for (std::size_t k = 0; k < RatioCount; ++k)
+            saved[k] = means[k].Save();
+    }
+    return state;
+}
+
+void Convergence::Restore(const State& state)
+{
+    const std::lock_guard lock(mutex_);
+    folded_ = state.folded;
+    waiting_ = state.waiting;
+    drawn_ = state.drawn;
+    means_.clear();
+    for (const auto& [generation, saved] : state.means) {
+        auto& means = means_[generation];
+        for (std::size_t k = 0; k < RatioCount; ++k)
+            means[k] = RunningMean(saved[k]);
+    }
+}
+
 std::vector<Convergence::Point> Convergence::Means() const
 {
     std::vector<Point> points;

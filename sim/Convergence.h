@@ -32,8 +32,19 @@ public:
         std::array<Interval, RatioCount> ratio;
     };
 
+    // What the plot has gathered so far, to be kept and taken up again.
+    struct State
+    {
+        std::uint64_t folded = 0;
+        std::map<std::uint64_t, std::vector<Sample>> waiting;
+        std::vector<std::vector<Sample>> drawn;
+        std::map<std::int64_t, std::array<RunningMean::State, RatioCount>> means;
+    };
+
     explicit Convergence(std::size_t runsDrawn) : runsDrawn_(runsDrawn) { }
     void Add(std::uint64_t run, std::vector<Sample> samples);
+    State Save() const;
+    void Restore(const State& state);
 
     // Valid once every run has been added.
     const std::vector<std::vector<Sample>>& DrawnRuns() const { return drawn_; }
@@ -43,7 +54,7 @@ public:
 private:
     void Fold(std::vector<Sample> samples);
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::size_t runsDrawn_;
     std::uint64_t folded_ = 0;
     std::map<std::uint64_t, std::vector<Sample>> waiting_;

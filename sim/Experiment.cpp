@@ -70,6 +70,12 @@ std::uint64_t RunSeed(const Experiment& e, std::uint64_t run)
     return e.generatorSeed ? *e.generatorSeed : Mix(Mix(e.seed) + run);
 }
 
+std::uint64_t RunsOfShard(const Shard& shard, std::uint64_t runs)
+{
+    const std::uint64_t first = shard.index - 1;
+    return first < runs ? (runs - first - 1) / shard.count + 1 : 0;
+}
+
 std::string SizesProblem(const ModelSizes& sizes)
 {
     const auto timelines = static_cast<std::uint64_t>(sizes.timelines);

@@ -22,7 +22,23 @@ struct Experiment
     // One run on exactly this generator seed, instead of seeds derived from
     // `seed`: how any run of a study is replayed.
     std::optional<std::uint64_t> generatorSeed;
+    // A stopping rule: runs are added `runs` at a time, in the order of
+    // their numbers, until every ratio's 95 % half-width is at most this at
+    // every point, or until `maxRuns` runs are done.
+    std::optional<double> untilHalfWidth;
+    std::uint64_t maxRuns = 0;
 };
+
+// One of `count` parts of a study's runs, counted from 1: shard K of N holds
+// the runs r with r mod N = K - 1, at every point.
+struct Shard
+{
+    std::uint64_t index = 1;
+    std::uint64_t count = 1;
+};
+
+// How many of runs 0 .. runs - 1 the shard holds.
+std::uint64_t RunsOfShard(const Shard& shard, std::uint64_t runs);
 
 // The swept parameters, by the names of their options ("timelines", "range",
 // "ticks", "generations"): those with more than one value.

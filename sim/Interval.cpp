@@ -20,6 +20,7 @@ Interval IntervalOf(std::size_t count, double mean, double squares, double theor
     const double standardError = std::sqrt(squares / (n - 1)) / std::sqrt(n);
     const double halfWidth = StudentT975(count - 1) * standardError;
     result.hasInterval = true;
+    result.halfWidth = halfWidth;
     result.low = mean - halfWidth;
     result.high = mean + halfWidth;
     if (standardError > 0.0) {

@@ -14,6 +14,7 @@ struct Interval
     std::size_t count = 0;
     double mean = 0.0;
     bool hasInterval = false;
+    double halfWidth = 0.0; // low is mean - halfWidth, high is mean + halfWidth
     double low = 0.0;
     double high = 0.0;
     bool hasTest = false;
@@ -30,8 +31,22 @@ double StudentT975(std::uint64_t degreesOfFreedom);
 class RunningMean
 {
 public:
+    // What the mean holds, to be kept and taken up again.
+    struct State
+    {
+        std::size_t count = 0;
+        double mean = 0.0;
+        double squares = 0.0;
+    };
+
+    RunningMean() = default;
+    explicit RunningMean(const State& state)
+        : count_(state.count), mean_(state.mean), squares_(state.squares)
+    {
+    }
     void Add(double value);
     Interval Result() const;
+    State Save() const { return {count_, mean_, squares_}; }
 
 private:
     std::size_t count_ = 0;

@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "SweepValues.h"
@@ -20,8 +22,15 @@ struct RawValues
 {
     std::vector<std::string> timelines, range, ticks, generations; // may be swept
     std::optional<std::string> runs, seed, generatorSeed, threads, format, plot, chart, generation,
-        trace;
+        trace, shard, every, untilHalfWidth, maxRuns, checkpoint, checkpointEvery, resume;
     bool perGeneration = false, groups = false, help = false, version = false;
+};
+
+struct RawMergeValues
+{
+    std::vector<std::string> files;
+    std::optional<std::string> format;
+    bool allowMissing = false, help = false;
 };
 
 // A parameter that may be swept: its values as given, and its limits.
@@ -60,11 +69,72 @@ void Declare(CLI::App& app, RawValues& raw)
     valued("--chart", raw.chart);
     valued("--generation", raw.generation);
     valued("--trace", raw.trace);
+    valued("--shard", raw.shard);
+    valued("--every", raw.every);
+    valued("--until-halfwidth", raw.untilHalfWidth);
+    valued("--max-runs", raw.maxRuns);
+    valued("--checkpoint", raw.checkpoint);
+    valued("--checkpoint-every", raw.checkpointEvery);
+    valued("--resume", raw.resume);
     app.add_flag("--per-generation", raw.perGeneration);
     app.add_flag("--groups", raw.groups);
     app.add_flag("--help,-h", raw.help);
     app.add_flag("--version", raw.version);
     app.set_config("--config");
+}
+
+CLI::App* DeclareMerge(CLI::App& app, RawMergeValues& raw)
+{
+    CLI::App* merge = app.add_subcommand("merge");
+    merge->set_help_flag();
+    merge->allow_extras();
+    merge->add_option("files", raw.files);
+    merge->add_option("--format", raw.format)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    merge->add_flag("--allow-missing", raw.allowMissing);
+    merge->add_flag("--help,-h", raw.help);
+    return merge;
+}
+
+std::string ReadFormat(const std::optional<std::string>& text, OutputFormat& format)
+{
+    if (!text)
+        return {};
+    if (*text == "text")
+        format = OutputFormat::Text;
+    else if (*text == "json")
+        format = OutputFormat::Json;
+    else if (*text == "csv")
+        format = OutputFormat::Csv;
+    else
+        return "--format: must be text, json or csv: '" + *text + "'";
+    return {};
+}
+
+// A number above 0 (such as 0.01 or 1e-3); otherwise the reason.
+std::string ReadPositiveNumber(const std::string& text, double& value)
+{
+    double read = 0.0;
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, read);
+    if (text.empty() || error != std::errc() || at != end || !std::isfinite(read) || read <= 0.0)
+        return "not a number above 0: '" + text + "'";
+    value = read;
+    return {};
+}
+
+// K/N: shard K of N, counted from 1.
+std::string ReadShard(const std::string& text, Shard& shard)
+{
+    const auto slash = text.find('/');
+    std::uint64_t index = 0;
+    std::uint64_t count = 0;
+    if (slash == std::string::npos || !ReadCount(text.substr(0, slash), 1, MostRuns, index).empty()
+        || !ReadCount(text.substr(slash + 1), 1, MostRuns, count).empty() || index > count)
+        return "K/N, shard K of N shards, 1 <= K <= N <= " + std::to_string(MostRuns) + ": '" + text
+            + "'";
+    shard = {index, count};
+    return {};
 }
 
 std::string Join(const std::vector<std::string>& parts)
@@ -73,6 +143,51 @@ std::string Join(const std::vector<std::string>& parts)
     for (const std::string& part : parts)
         joined += (joined.empty() ? "" : ",") + part;
     return joined;
+}
+
+// The values of shards, stopping rules, thinned rows and checkpoints.
+std::string ReadStudyValues(const RawValues& raw, Options& o)
+{
+    Experiment& e = o.experiment;
+    if (raw.shard) {
+        Shard shard;
+        if (std::string problem = ReadShard(*raw.shard, shard); !problem.empty())
+            return "--shard: " + problem;
+        o.shard = shard;
+    }
+    if (raw.every) {
+        std::uint64_t every = 0;
+        if (std::string problem = ReadCount(*raw.every, 1, MostGenerations, every);
+            !problem.empty())
+            return "--every: " + problem;
+        o.every = static_cast<std::int64_t>(every);
+    }
+    if (raw.untilHalfWidth) {
+        double halfWidth = 0.0;
+        if (std::string problem = ReadPositiveNumber(*raw.untilHalfWidth, halfWidth);
+            !problem.empty())
+            return "--until-halfwidth: " + problem;
+        e.untilHalfWidth = halfWidth;
+    }
+    if (raw.maxRuns) {
+        if (std::string problem = ReadCount(*raw.maxRuns, 1, MostRuns, e.maxRuns); !problem.empty())
+            return "--max-runs: " + problem;
+    }
+    for (const auto& [name, text, file] :
+        {std::tuple<const char*, const std::optional<std::string>&, std::string&> {
+             "--checkpoint", raw.checkpoint, o.checkpointFile},
+            {"--resume", raw.resume, o.resumeFile}}) {
+        if (text && text->empty())
+            return std::string(name) + ": needs a file name";
+        if (text)
+            file = *text;
+    }
+    if (raw.checkpointEvery) {
+        if (std::string problem = ReadPositiveNumber(*raw.checkpointEvery, o.checkpointSeconds);
+            !problem.empty())
+            return "--checkpoint-every: " + problem;
+    }
+    return {};
 }
 
 // The checks of each value on its own; the first failure, naming its option.
@@ -118,16 +233,10 @@ std::string ReadOptionValues(const RawValues& raw, CommandLine& line, unsigned c
     if (raw.generation)
         o.chartGeneration = generation;
 
-    if (raw.format) {
-        if (*raw.format == "text")
-            o.format = OutputFormat::Text;
-        else if (*raw.format == "json")
-            o.format = OutputFormat::Json;
-        else if (*raw.format == "csv")
-            o.format = OutputFormat::Csv;
-        else
-            return "--format: must be text, json or csv: '" + *raw.format + "'";
-    }
+    if (std::string problem = ReadFormat(raw.format, o.format); !problem.empty())
+        return problem;
+    if (std::string problem = ReadStudyValues(raw, o); !problem.empty())
+        return problem;
     if (raw.plot) {
         if (!EndsWith(*raw.plot, ".png") && !EndsWith(*raw.plot, ".svg"))
             return "--plot: the file must end in .png or .svg: '" + *raw.plot + "'";
@@ -167,6 +276,62 @@ std::string CheckOneWindowRun(const Options& o, const char* option)
         return name + ": only at the window's sizes (--timelines 50 --range 900 --ticks 600)";
     if (e.runs != 1)
         return name + ": needs a single run (--runs 1)";
+    return {};
+}
+
+// The checks of shards, stopping rules, thinned rows and checkpoints.
+std::string CheckStudyCombinations(const CommandLine& line, const RawValues& raw)
+{
+    const Options& o = line.options;
+    const Experiment& e = o.experiment;
+    const bool derivedSeeds = raw.seed.has_value();
+    if (o.shard) {
+        if (e.generatorSeed)
+            return "--shard: not with --generator-seed (a single run)";
+        if (!derivedSeeds)
+            return "--shard: needs --seed S (every shard must derive the same run seeds)";
+        if (e.untilHalfWidth)
+            return "--shard: not with --until-halfwidth (the rule needs every run)";
+        if (RunsOfShard(*o.shard, e.runs) == 0)
+            return "--shard: " + std::to_string(o.shard->index) + "/"
+                + std::to_string(o.shard->count) + " holds none of the " + std::to_string(e.runs)
+                + " runs (--runs " + std::to_string(e.runs) + ")";
+    }
+    if (raw.every && !o.perGeneration)
+        return "--every: only with --per-generation";
+    if (e.untilHalfWidth) {
+        if (e.generatorSeed)
+            return "--until-halfwidth: not with --generator-seed (a single run)";
+        if (e.maxRuns == 0)
+            return "--until-halfwidth: needs --max-runs M, the most runs to do";
+        if (e.maxRuns < e.runs)
+            return "--max-runs: fewer than the " + std::to_string(e.runs)
+                + " runs of every batch (--runs " + std::to_string(e.runs) + ")";
+        if (Points(e).size() * e.maxRuns > MostRuns)
+            return "--max-runs: " + std::to_string(e.maxRuns) + " runs at each of "
+                + std::to_string(Points(e).size()) + " points are more than "
+                + std::to_string(MostRuns) + " runs";
+    } else if (raw.maxRuns) {
+        return "--max-runs: only with --until-halfwidth";
+    }
+    const bool checkpoints = !o.checkpointFile.empty() || !o.resumeFile.empty();
+    for (const auto& [name, file] :
+        {std::pair<const char*, const std::string&> {"--checkpoint", o.checkpointFile},
+            {"--resume", o.resumeFile}}) {
+        if (file.empty())
+            continue;
+        if (!line.seedGiven)
+            return std::string(name)
+                + ": needs --seed S or --generator-seed G (a resumed study must have the same "
+                  "run seeds)";
+        if (!o.traceFile.empty())
+            return std::string("--trace: not with ") + name + " (a trace is written in one go)";
+    }
+    if (raw.checkpointEvery && !checkpoints)
+        return "--checkpoint-every: only with --checkpoint or --resume";
+    if (raw.checkpoint && raw.resume && *raw.checkpoint != *raw.resume)
+        return "--checkpoint: with --resume, the checkpoints go on in the resumed file '"
+            + *raw.resume + "'";
     return {};
 }
 
@@ -251,6 +416,7 @@ std::string FormatName(OutputFormat format)
 std::string Usage()
 {
     return "usage: zelcalc-sim [options]\n"
+           "       zelcalc-sim merge [--format F] [--allow-missing] FILE... (see merge --help)\n"
            "Runs the Calculator For Ulmora model without a window, as fast as it goes,\n"
            "and reports the three ratios against their theoretical values.\n"
            "\n"
@@ -274,6 +440,7 @@ std::string Usage()
            "  --format F        text (default), json or csv\n"
            "  --per-generation  the twelve statistics after every generation (json or csv),\n"
            "                    written as they are computed\n"
+           "  --every K         with --per-generation: every K-th generation only\n"
            "  --plot FILE       the three ratios, .png or .svg: over the generations, or\n"
            "                    against the parameter a study sweeps\n"
            "  --chart FILE.png  the timeline chart of one generation as the window draws it\n"
@@ -285,12 +452,70 @@ std::string Usage()
            "  --version         the program's version\n"
            "  --help            this text\n"
            "\n"
+           "Studies that outgrow one invocation:\n"
+           "  --shard K/N       only the runs r with r mod N = K - 1, on the seeds they have\n"
+           "                    in the whole study (needs --seed); merge the shards' JSON\n"
+           "  --until-halfwidth X  add runs, --runs at a time, until every ratio's 95%\n"
+           "                    half-width is at most X at every point (needs --max-runs)\n"
+           "  --max-runs M      the most runs at every point for --until-halfwidth\n"
+           "  --checkpoint FILE keep the study's state in FILE (needs a seed): every minute\n"
+           "                    and when a signal stops it; with --per-generation the rows\n"
+           "                    written so far go to FILE.output\n"
+           "  --checkpoint-every S  seconds of wall time between checkpoints (default 60)\n"
+           "  --resume FILE     go on from a checkpoint, given the options it was made with;\n"
+           "                    the outputs are those of a study that ran through\n"
+           "\n"
            "Ctrl-C, SIGTERM and SIGHUP stop after the current generation; the results so far\n"
            "are written, marked as partial. A second one ends the program at once.\n"
            "\n"
            "Exit status: 0 done, 1 an output could not be written or a population could not\n"
-           "be built, 2 bad arguments or an unusable output, 128 + N stopped by signal N\n"
-           "(130 Ctrl-C, 143 SIGTERM, 129 SIGHUP).\n";
+           "be built, 2 bad arguments, an unusable output or a checkpoint refused, 128 + N\n"
+           "stopped by signal N (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP).\n";
+}
+
+std::string MergeUsage()
+{
+    return "usage: zelcalc-sim merge [--format F] [--allow-missing] FILE...\n"
+           "Merges the JSON results of the shards of one study into the report of the\n"
+           "whole study, with the intervals and tests over all its runs: byte for byte the\n"
+           "report that one invocation of the study gives.\n"
+           "  --format F        text (default), json or csv\n"
+           "  --allow-missing   merge although runs are missing, and name them in the report\n"
+           "  --help            this text\n"
+           "\n"
+           "The files must be of one study: the same versions of the tool and the model,\n"
+           "the same sizes, sweep, generations, runs and seed, and no run twice. A run that\n"
+           "a stopped shard did not finish counts as missing. Per-generation rows stay in\n"
+           "the shards' files; the merged report is the summary.\n"
+           "\n"
+           "Exit status: 0 done, 1 the report could not be written, 2 bad arguments or\n"
+           "files that cannot be read or are not of one study.\n";
+}
+
+// The merge subcommand's values; the main options are not its own.
+void ReadMergeValues(
+    const CLI::App& app, const CLI::App& merge, const RawMergeValues& raw, CommandLine& result)
+{
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->count() > 0) {
+            result.error = "merge: takes --format, --allow-missing and result files, not '"
+                + option->get_name() + "'";
+            return;
+        }
+    }
+    for (const std::string& extra : merge.remaining()) {
+        if (extra != "--") {
+            result.error = "merge: unknown option: '" + extra + "' (see merge --help)";
+            return;
+        }
+    }
+    if (raw.files.empty()) {
+        result.error = "merge: needs the result files (JSON) to merge";
+        return;
+    }
+    result.merge.files = raw.files;
+    result.merge.allowMissing = raw.allowMissing;
+    result.error = ReadFormat(raw.format, result.merge.format);
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args, unsigned cores)
@@ -302,6 +527,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, unsigned core
     app.allow_config_extras(false);
     RawValues raw;
     Declare(app, raw);
+    RawMergeValues rawMerge;
+    const CLI::App* merge = DeclareMerge(app, rawMerge);
     std::vector<std::string> reversed(args.rbegin(), args.rend()); // as CLI11 takes them
     try {
         app.parse(reversed);
@@ -316,6 +543,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, unsigned core
         return result;
     } catch (const CLI::ParseError& e) {
         result.error = e.what();
+        return result;
+    }
+    if (merge->parsed()) {
+        result.request = rawMerge.help ? Request::MergeHelp : Request::Merge;
+        if (!rawMerge.help)
+            ReadMergeValues(app, *merge, rawMerge, result);
         return result;
     }
     if (raw.help) {
@@ -333,22 +566,74 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, unsigned core
     result.error = ReadOptionValues(raw, result, cores);
     if (result.error.empty())
         result.error = CheckCombinations(result);
+    if (result.error.empty())
+        result.error = CheckStudyCombinations(result, raw);
+    // A resumed study keeps its checkpoint up to date.
+    if (result.options.checkpointFile.empty())
+        result.options.checkpointFile = result.options.resumeFile;
     return result;
+}
+
+std::string NumberText(double value)
+{
+    char buffer[32];
+    const auto [end, error]
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general);
+    return error == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
+OptionList ReportOptions(const Options& o)
+{
+    const Experiment& e = o.experiment;
+    OptionList options;
+    for (const SweptOption& swept : SweptOptions)
+        options.emplace_back(swept.name, ValuesText(e.*swept.values));
+    options.emplace_back("--runs", std::to_string(e.runs));
+    if (e.untilHalfWidth) {
+        options.emplace_back("--until-halfwidth", NumberText(*e.untilHalfWidth));
+        options.emplace_back("--max-runs", std::to_string(e.maxRuns));
+    }
+    if (e.generatorSeed)
+        options.emplace_back("--generator-seed", std::to_string(*e.generatorSeed));
+    else
+        options.emplace_back("--seed", std::to_string(e.seed));
+    if (o.shard)
+        options.emplace_back(
+            "--shard", std::to_string(o.shard->index) + "/" + std::to_string(o.shard->count));
+    options.emplace_back("--format", FormatName(o.format));
+    if (o.perGeneration)
+        options.emplace_back("--per-generation", "");
+    if (o.every != 1)
+        options.emplace_back("--every", std::to_string(o.every));
+    return options;
 }
 
 std::string ReproducingCommandLine(const Options& o)
 {
-    const Experiment& e = o.experiment;
     std::string text = "zelcalc-sim";
-    for (const SweptOption& swept : SweptOptions)
-        text += std::string(" ") + swept.name + " " + ValuesText(e.*swept.values);
-    text += " --runs " + std::to_string(e.runs);
-    if (e.generatorSeed)
-        text += " --generator-seed " + std::to_string(*e.generatorSeed);
-    else
-        text += " --seed " + std::to_string(e.seed);
-    text += " --format " + FormatName(o.format);
-    if (o.perGeneration)
-        text += " --per-generation";
+    for (const auto& [name, value] : ReportOptions(o))
+        text += " " + name + (value.empty() ? "" : " " + value);
     return text;
+}
+
+std::string FirstDifference(const OptionList& first, const OptionList& second)
+{
+    const auto text = [](const OptionList& list, const std::string& name) {
+        for (const auto& [option, value] : list) {
+            if (option == name) {
+                std::string given = option;
+                if (!value.empty())
+                    given += " " + value;
+                return given;
+            }
+        }
+        return "no " + name;
+    };
+    for (const OptionList* list : {&first, &second}) {
+        for (const auto& [name, value] : *list) {
+            if (text(first, name) != text(second, name))
+                return text(first, name) + ", not " + text(second, name);
+        }
+    }
+    return {};
 }

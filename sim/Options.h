@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Experiment.h"
@@ -13,14 +14,27 @@ enum class OutputFormat { Text, Json, Csv };
 struct Options
 {
     Experiment experiment;
+    std::optional<Shard> shard; // only these runs of the study
     unsigned threads = 1;
     OutputFormat format = OutputFormat::Text;
     bool perGeneration = false;
+    std::int64_t every = 1; // the per-generation rows of every this-many-th generation
     std::string plotFile;
     std::string chartFile;
     std::optional<std::uint64_t> chartGeneration;
     bool groups = false;
     std::string traceFile;
+    std::string checkpointFile; // where the study's state is kept as it goes on
+    double checkpointSeconds = 60.0; // of wall time between two checkpoints
+    std::string resumeFile; // the checkpoint the study goes on from
+};
+
+// The command line of `zelcalc-sim merge`.
+struct MergeOptions
+{
+    std::vector<std::string> files;
+    OutputFormat format = OutputFormat::Text;
+    bool allowMissing = false;
 };
 
 // The largest counts the tool accepts: beyond them a study could not be held
@@ -29,12 +43,13 @@ inline constexpr std::uint64_t MostGenerations = 1'000'000'000'000;
 inline constexpr std::uint64_t MostRuns = 1'000'000; // over all points together
 inline constexpr std::uint64_t MostThreads = 4096;
 
-enum class Request { Run, Help, Version };
+enum class Request { Run, Merge, Help, MergeHelp, Version };
 
 struct CommandLine
 {
     Request request = Request::Run;
     Options options;
+    MergeOptions merge;
     bool seedGiven = false; // else the study takes one from the clock
     std::string error; // one line naming the argument; empty when all is well
 };
@@ -44,9 +59,24 @@ struct CommandLine
 // option overrides its key). `cores` is the default number of threads.
 CommandLine ParseCommandLine(const std::vector<std::string>& args, unsigned cores);
 
-// The command line that makes the same report: every option that shapes it,
-// in one order, the seed included; never the threads, the experiment file or
-// the files the outputs go to, none of which changes a result.
+// Every option that shapes the report, in one order, the seed included, as
+// its name and value (empty for a flag); never the threads, the experiment
+// file, checkpoints or the files the outputs go to, none of which changes a
+// result.
+using OptionList = std::vector<std::pair<std::string, std::string>>;
+OptionList ReportOptions(const Options& options);
+
+// The command line that makes the same report: ReportOptions after the
+// program's name.
 std::string ReproducingCommandLine(const Options& options);
 
+// The first option in which two lists differ, as "--runs 8, not --runs 4"
+// (the first list's value first); empty when they are the same.
+std::string FirstDifference(const OptionList& first, const OptionList& second);
+
+// A number as the options write it: the shortest text that reads back as it,
+// in the style of %g (0.0001, not 1e-04).
+std::string NumberText(double value);
+
 std::string Usage();
+std::string MergeUsage();

@@ -65,6 +65,8 @@ bool OpenAllOutputs(
         }
     }
     for (std::size_t k = 0; k < targets.size(); ++k) {
+        if (!requests[k].open)
+            continue;
         std::string reason;
         auto file = OutputFile::Open(targets[k], reason);
         if (!file) {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "Ratios.h"
@@ -133,6 +134,47 @@ std::int64_t Total(const std::vector<RunResult>& runs, std::int64_t RunResult::*
     return total;
 }
 
+// "2/4, the runs r with r mod 4 = 1: 3 of the 10 runs"
+std::string ShardText(const ReportContext& c)
+{
+    const Shard& shard = *c.shard;
+    return Format("%" PRIu64 "/%" PRIu64 ", the runs r with r mod %" PRIu64 " = %" PRIu64
+                  ": %" PRIu64 " of the %" PRIu64 " runs",
+        shard.index, shard.count, shard.count, shard.index - 1, c.runs, c.experiment.runs);
+}
+
+std::string HalfWidthText(const std::optional<double>& halfWidth)
+{
+    return halfWidth ? Format("%.6g", *halfWidth) : std::string("not yet known");
+}
+
+std::string StoppingText(const ReportContext& c)
+{
+    const StoppingOutcome& s = *c.stopping;
+    const Experiment& e = c.experiment;
+    const std::string wanted = NumberText(*e.untilHalfWidth);
+    switch (s.end) {
+    case StoppingOutcome::End::HalfWidth:
+        return Format("every 95%% half-width at most %s after %" PRIu64
+                      " runs (the largest %s), in batches of %" PRIu64,
+            wanted.c_str(), s.runs, HalfWidthText(s.largestHalfWidth).c_str(), e.runs);
+    case StoppingOutcome::End::MostRuns:
+        return Format("--max-runs %" PRIu64 " reached before every 95%% half-width was at most "
+                      "%s (the largest %s), in batches of %" PRIu64,
+            e.maxRuns, wanted.c_str(), HalfWidthText(s.largestHalfWidth).c_str(), e.runs);
+    case StoppingOutcome::End::Undecided:
+        break;
+    }
+    return Format("undecided after %" PRIu64 " runs (stopped before every 95%% half-width was at "
+                  "most %s or --max-runs %" PRIu64 " was reached)",
+        s.runs, wanted.c_str(), e.maxRuns);
+}
+
+std::string MissingText(const ReportContext& c)
+{
+    return MissingRunsText(c.missing, c.points.size()) + ", left out of the merge";
+}
+
 // --- text ---
 
 std::string TextHeader(const ReportContext& c, const std::vector<RunResult>& runs)
@@ -147,8 +189,15 @@ std::string TextHeader(const ReportContext& c, const std::vector<RunResult>& run
             e.seedFromClock ? " (from the clock; repeat with --seed)" : "");
     }
     const std::string generations = ValuesText(e.generations);
-    out += Format("runs:         %" PRIu64 " x %s generations%s\n", e.runs, generations.c_str(),
+    out += Format("runs:         %" PRIu64 " x %s generations%s\n",
+        c.stopping ? c.stopping->runs : e.runs, generations.c_str(),
         c.points.size() > 1 ? " at each point" : "");
+    if (c.shard)
+        out += "shard:        " + ShardText(c) + "\n";
+    if (c.stopping)
+        out += "stopping:     " + StoppingText(c) + "\n";
+    if (!c.missing.empty())
+        out += "missing:      " + MissingText(c) + "\n";
     if (c.points.size() > 1)
         out += Format("points:       %zu\n", c.points.size());
     out += Format("generations:  %" PRId64 " simulated\n", Total(runs, &RunResult::generations));
@@ -218,9 +267,9 @@ std::string TextSweep(const ReportContext& c, const std::vector<PointSummary>& s
 
 std::string TextReport(const ReportContext& c, const std::vector<RunResult>& runs)
 {
-    const std::vector<PointSummary> summaries = Summarize(c, runs);
+    const std::vector<PointSummary> summaries = Summarize(c.points.size(), runs);
     std::string out = TextHeader(c, runs);
-    out += c.swept.empty() ? TextRatios(summaries, c.experiment.runs) : TextSweep(c, summaries);
+    out += c.swept.empty() ? TextRatios(summaries, c.runs) : TextSweep(c, summaries);
     return out + SaturationWarnings(runs);
 }
 
@@ -241,7 +290,38 @@ Json JsonExperiment(const ReportContext& c)
         AddSeed(object, "generator_seed", *e.generatorSeed);
     else
         object["generator_seed"] = nullptr;
+    object["until_halfwidth"] = e.untilHalfWidth ? Json(*e.untilHalfWidth) : Json(nullptr);
+    object["max_runs"] = e.untilHalfWidth ? Json(e.maxRuns) : Json(nullptr);
     return object;
+}
+
+Json JsonShard(const ReportContext& c)
+{
+    if (!c.shard)
+        return nullptr;
+    return Json {{"index", c.shard->index}, {"count", c.shard->count}, {"runs", c.runs}};
+}
+
+Json JsonStopping(const ReportContext& c)
+{
+    if (!c.stopping)
+        return nullptr;
+    const char* ends[] = {"halfwidth", "max_runs", nullptr};
+    const auto end = static_cast<std::size_t>(c.stopping->end);
+    Json object = Json::object();
+    object["ended_by"] = ends[end] != nullptr ? Json(ends[end]) : Json(nullptr);
+    object["runs"] = c.stopping->runs;
+    object["largest_halfwidth"]
+        = c.stopping->largestHalfWidth ? Json(*c.stopping->largestHalfWidth) : Json(nullptr);
+    return object;
+}
+
+Json JsonMissing(const ReportContext& c)
+{
+    Json missing = Json::array();
+    for (const RunId& id : c.missing)
+        missing.push_back(Json {{"point", id.point}, {"run", id.run}});
+    return missing;
 }
 
 Json JsonHeader(const ReportContext& c)
@@ -252,6 +332,7 @@ Json JsonHeader(const ReportContext& c)
     header["model_version"] = ModelVersion;
     header["command"] = c.command;
     header["experiment"] = JsonExperiment(c);
+    header["shard"] = JsonShard(c);
     return header;
 }
 
@@ -299,6 +380,7 @@ Json JsonRuns(const std::vector<RunResult>& runs)
         entry["events"] = r.events;
         entry["attempts"] = r.attempts;
         entry["saturated"] = r.saturatedAt != 0;
+        entry["saturated_at"] = r.saturatedAt != 0 ? Json(r.saturatedAt) : Json(nullptr);
         entry["statistics"] = JsonStatistics(r.statistics);
         results.push_back(entry);
     }
@@ -312,9 +394,11 @@ Json JsonSummary(const ReportContext& c, const std::vector<RunResult>& runs)
     summary["stopped_by"] = c.stoppedBy.empty() ? Json(nullptr) : Json(c.stoppedBy);
     summary["generations"] = Total(runs, &RunResult::generations);
     summary["events"] = Total(runs, &RunResult::events);
+    summary["stopping"] = JsonStopping(c);
+    summary["missing_runs"] = JsonMissing(c);
     summary["confidence_interval"] = "95%, Student t with runs - 1 degrees of freedom; t and "
                                      "p_value: one-sample t test of the mean against the theory";
-    summary["points"] = JsonPoints(c, Summarize(c, runs));
+    summary["points"] = JsonPoints(c, Summarize(c.points.size(), runs));
     summary["run_results"] = JsonRuns(runs);
     return summary;
 }
@@ -331,12 +415,22 @@ std::string Members(const Json& object)
 
 std::string CsvComments(const ReportContext& c)
 {
-    return "# zelcalc-sim " + c.version + "\n# command: " + c.command + "\n";
+    std::string out = "# zelcalc-sim " + c.version + "\n# command: " + c.command + "\n";
+    if (c.shard)
+        out += "# shard: " + ShardText(c) + "\n";
+    return out;
 }
 
-std::string CsvPartialComment(const ReportContext& c)
+std::string CsvClosingComments(const ReportContext& c)
 {
-    return c.partial ? "# partial: " + PartialNote(c) + "\n" : "";
+    std::string out;
+    if (c.stopping)
+        out += "# stopping: " + StoppingText(c) + "\n";
+    if (!c.missing.empty())
+        out += "# missing: " + MissingText(c) + "\n";
+    if (c.partial)
+        out += "# partial: " + PartialNote(c) + "\n";
+    return out;
 }
 
 std::string CsvRunRows(const std::vector<RunResult>& runs)
@@ -384,6 +478,7 @@ class TextReportWriter final : public Report
 public:
     explicit TextReportWriter(CheckedOutput& out) : Report(out) { }
     void Begin(const ReportContext&) override { }
+    void Resume(const ReportContext&, std::uint64_t) override { }
     bool Take(const RunId&, std::int64_t, const RunStatistics&, const GenerationCounts&) override
     {
         return true;
@@ -408,6 +503,11 @@ public:
         if (perGeneration_)
             out_.Write("  \"per_generation\": [");
     }
+    void Resume(const ReportContext& c, std::uint64_t rowsWritten) override
+    {
+        points_ = c.points;
+        rows_ = rowsWritten;
+    }
     bool Take(const RunId& id, std::int64_t generation, const RunStatistics& s,
         const GenerationCounts& counts) override
     {
@@ -430,7 +530,6 @@ public:
 private:
     bool perGeneration_;
     std::vector<Point> points_;
-    std::uint64_t rows_ = 0;
 };
 
 class CsvReportWriter final : public Report
@@ -450,6 +549,11 @@ public:
                   "merged_in_generation,ex_nihilo_in_generation,passed_in_generation,"
                   "reduced_in_generation\n");
     }
+    void Resume(const ReportContext& c, std::uint64_t rowsWritten) override
+    {
+        points_ = c.points;
+        rows_ = rowsWritten;
+    }
     bool Take(const RunId& id, std::int64_t generation, const RunStatistics& s,
         const GenerationCounts& c) override
     {
@@ -460,13 +564,15 @@ public:
             + CsvStatistics(s)
             + Format(",%d,%d,%d,%d,%d,%d,%d\n", c.events, c.Passages(), c.unitary, c.Merged(),
                 c.exNihilo, c.passed, c.Reduced()));
+        ++rows_;
         return !out_.Failed();
     }
     void End(const ReportContext& c, const std::vector<RunResult>& runs) override
     {
         if (!perGeneration_)
-            out_.Write(c.swept.empty() ? CsvRunRows(runs) : CsvPointRows(c, Summarize(c, runs)));
-        out_.Write(CsvPartialComment(c));
+            out_.Write(c.swept.empty() ? CsvRunRows(runs)
+                                       : CsvPointRows(c, Summarize(c.points.size(), runs)));
+        out_.Write(CsvClosingComments(c));
     }
 
 private:
@@ -476,28 +582,22 @@ private:
 
 } // namespace
 
-std::vector<PointSummary> Summarize(const ReportContext& c, const std::vector<RunResult>& runs)
+std::string MissingRunsText(const std::vector<RunId>& missing, std::size_t points)
 {
-    std::vector<PointSummary> summaries(c.points.size());
-    std::vector<std::vector<std::vector<double>>> values(
-        c.points.size(), std::vector<std::vector<double>>(std::size(Ratios)));
-    for (const RunResult& r : runs) {
-        PointSummary& s = summaries[r.id.point];
-        s.generations += r.generations;
-        s.events += r.events;
-        if (r.generations == 0)
+    std::map<std::uint64_t, std::vector<std::size_t>> at;
+    for (const RunId& id : missing)
+        at[id.run].push_back(id.point);
+    std::string text;
+    for (const auto& [run, where] : at) {
+        text += (text.empty() ? "" : ", ") + std::to_string(run);
+        if (where.size() == points)
             continue;
-        ++s.runs;
-        for (std::size_t k = 0; k < std::size(Ratios); ++k) {
-            if (IsComputed(Ratios[k], r.statistics))
-                values[r.id.point][k].push_back(static_cast<double>(r.statistics.*Ratios[k].value));
-        }
+        text += where.size() == 1 ? " (at point " : " (at points ";
+        for (std::size_t k = 0; k < where.size(); ++k)
+            text += (k == 0 ? "" : ", ") + std::to_string(where[k]);
+        text += ")";
     }
-    for (std::size_t p = 0; p < summaries.size(); ++p) {
-        for (std::size_t k = 0; k < std::size(Ratios); ++k)
-            summaries[p].ratios.push_back(MeanWithInterval(values[p][k], Ratios[k].theory));
-    }
-    return summaries;
+    return (at.size() == 1 ? "run " : "runs ") + text;
 }
 
 std::unique_ptr<Report> Report::Make(OutputFormat format, bool perGeneration, CheckedOutput& out)

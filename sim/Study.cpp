@@ -7,6 +7,7 @@
 
 #include "Batch.h"
 #include "Chart.h"
+#include "Checkpoint.h"
 #include "Convergence.h"
 #include "FastRun.h"
 #include "OffscreenGui.h"
@@ -15,7 +16,9 @@
 #include "Progress.h"
 #include "Ratios.h"
 #include "Report.h"
+#include "SavedOutput.h"
 #include "Signals.h"
+#include "StudyRuns.h"
 #include "SweepValues.h"
 #include "Trace.h"
 
@@ -51,7 +54,12 @@ std::vector<OutputRequest> Requests(const Options& o)
         {std::pair<const char*, const std::string&> {"--plot", o.plotFile},
             {"--chart", o.chartFile}, {"--trace", o.traceFile}}) {
         if (!path.empty())
-            requests.push_back({option, path});
+            requests.push_back({option, path, true});
+    }
+    if (!o.checkpointFile.empty()) {
+        requests.push_back({"--checkpoint", o.checkpointFile, false});
+        if (o.perGeneration)
+            requests.push_back({"--checkpoint", SavedOutputPath(o.checkpointFile), false});
     }
     return requests;
 }
@@ -79,6 +87,7 @@ ReportContext MakeContext(const Options& o)
     context.experiment = o.experiment;
     context.points = Points(o.experiment);
     context.swept = SweptParameters(o.experiment);
+    context.shard = o.shard;
     return context;
 }
 
@@ -95,42 +104,112 @@ int DrawChart(const Options& o, OutputFile& file)
     return Deliver("--chart", o.chartFile, file, ChartPngBytes(*raster)) ? ExitDone : ExitFailed;
 }
 
-struct BatchOutcome
+// Writes the study's checkpoints, each one complete on disk before it
+// replaces the one before.
+class Checkpoints
 {
-    std::vector<RunResult> results;
-    double seconds = 0.0;
+public:
+    Checkpoints(const Options& o, const StudyRuns& runs, const Convergence& convergence,
+        const Report& report, SavedOutput* saved)
+        : options_(o), runs_(runs), convergence_(convergence), report_(report), saved_(saved)
+    {
+    }
+
+    // Between two calls of the study's Go.
+    void Write()
+    {
+        CheckpointContents contents;
+        contents.identity = CheckpointIdentity(options_);
+        contents.study = runs_.Save();
+        contents.convergence = convergence_.Save();
+        contents.rowsWritten = report_.RowsWritten();
+        std::string error;
+        if (saved_ != nullptr) {
+            const auto mark = saved_->Sync(error);
+            if (!mark) {
+                Fail(error);
+                return;
+            }
+            contents.output = *mark;
+        }
+        if (!WriteCheckpoint(options_.checkpointFile, contents, error))
+            Fail("cannot write '" + options_.checkpointFile + "': " + error);
+    }
+
+    bool Failed() const { return failed_; }
+
+private:
+    void Fail(const std::string& error)
+    {
+        Complain("--checkpoint: " + error);
+        failed_ = true;
+    }
+
+    const Options& options_;
+    const StudyRuns& runs_;
+    const Convergence& convergence_;
+    const Report& report_;
+    SavedOutput* saved_;
+    bool failed_ = false;
 };
 
-// The batch on a worker thread, the progress bar on this one.
-BatchOutcome RunWithProgress(const BatchSettings& settings, std::atomic<std::int64_t>& progress)
+// The study's runs on a worker thread, with a checkpoint whenever `interval`
+// has passed (the runs pause for it at a generation's end), when they stop
+// and when they are done; the progress bar on this thread. Returns the
+// seconds taken.
+double RunWithProgress(StudyRuns& runs, Checkpoints* checkpoints, double interval,
+    std::atomic<bool>& pause, const std::atomic<std::int64_t>& progress)
 {
+    const std::int64_t before = progress.load();
+    ProgressBar bar(runs.TotalGenerations() - before);
+    // Beyond a thousand years the interval is as good as never, and still a
+    // duration the clock can hold.
+    const auto every = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(std::min(interval, 3e10)));
+    const auto poll = std::clamp<std::chrono::steady_clock::duration>(
+        every, std::chrono::milliseconds(10), std::chrono::milliseconds(100));
     const auto started = std::chrono::steady_clock::now();
-    std::future<BatchOutcome> batch = std::async(std::launch::async, [&] {
-        BatchOutcome outcome {RunBatch(settings), 0.0};
-        outcome.seconds
-            = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        return outcome;
+    std::future<double> batch = std::async(std::launch::async, [&] {
+        for (;;) {
+            const BatchEnd end = runs.Go();
+            if (checkpoints != nullptr)
+                checkpoints->Write();
+            if (end != BatchEnd::Paused)
+                break;
+            pause.store(false);
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     });
-    ProgressBar bar(TotalGenerations(settings));
-    while (batch.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
-        bar.Show(progress.load());
+    auto next = started + every;
+    bool asked = false;
+    while (batch.wait_for(poll) != std::future_status::ready) {
+        bar.Show(progress.load() - before);
+        if (checkpoints == nullptr)
+            continue;
+        const auto now = std::chrono::steady_clock::now();
+        if (asked && !pause.load()) {
+            asked = false;
+            next = now + every;
+        }
+        if (!asked && now >= next) {
+            pause.store(true);
+            asked = true;
+        }
+    }
     bar.Finish();
     return batch.get();
 }
 
-void TellTime(const Options& o, const BatchOutcome& outcome, const ReportContext& context)
+void TellTime(
+    const Options& o, std::int64_t done, double seconds, std::uint64_t runs, const ReportContext& c)
 {
-    std::int64_t done = 0;
-    for (const RunResult& r : outcome.results)
-        done += r.generations;
-    const auto runs = static_cast<std::uint64_t>(outcome.results.size());
     const auto threads = static_cast<unsigned>(
         std::max<std::uint64_t>(1, std::min<std::uint64_t>(o.threads, runs)));
     std::fprintf(stderr, "zelcalc-sim: %lld generations in %.3f s (%.0f generations/s, %u %s)%s\n",
-        static_cast<long long>(done), outcome.seconds,
-        outcome.seconds > 0 ? static_cast<double>(done) / outcome.seconds : 0.0, threads,
+        static_cast<long long>(done), seconds,
+        seconds > 0 ? static_cast<double>(done) / seconds : 0.0, threads,
         threads == 1 ? "thread" : "threads",
-        context.partial ? (", " + context.stoppedBy + ": partial results").c_str() : "");
+        c.partial ? (", " + c.stoppedBy + ": partial results").c_str() : "");
 }
 
 std::string PlotTitle(const ReportContext& c)
@@ -138,7 +217,7 @@ std::string PlotTitle(const ReportContext& c)
     const Experiment& e = c.experiment;
     std::string title = e.generatorSeed ? "generator seed " + std::to_string(*e.generatorSeed)
                                         : "seed " + std::to_string(e.seed);
-    title += ", " + std::to_string(e.runs) + (e.runs == 1 ? " run" : " runs") + " x "
+    title += ", " + std::to_string(c.runs) + (c.runs == 1 ? " run" : " runs") + " x "
         + ValuesText(e.generations) + " generations";
     const ModelSizes& sizes = c.points.front().sizes;
     if (!sizes.IsReference() || !c.swept.empty())
@@ -156,7 +235,7 @@ std::string PlotOf(const Options& o, const ReportContext& c, const std::vector<R
     if (c.swept.empty())
         return ConvergencePlotBytes(svg, info, convergence);
     const std::string& parameter = c.swept.front();
-    const std::vector<PointSummary> summaries = Summarize(c, runs);
+    const std::vector<PointSummary> summaries = Summarize(c.points.size(), runs);
     std::vector<SweepPoint> points;
     for (std::size_t p = 0; p < c.points.size(); ++p) {
         SweepPoint point {static_cast<double>(ValueAt(c.points[p], parameter)), {}};
@@ -178,41 +257,99 @@ std::string StoppedBy(const TraceWriter* trace, const CheckedOutput& standardOut
     return {};
 }
 
-// The runs, the report on standard output, the trace and the plot.
-int RunAndReport(const Options& o, ReportContext& context, OpenOutputs& outputs)
+// The report as it stood when the study was stopped, written again from
+// where the checkpoint keeps it, or begun afresh; then kept up to date
+// beside the checkpoint. False, told, when the saved report cannot be used.
+bool BeginReport(const Options& o, const ReportContext& context, const CheckpointContents* resumed,
+    Report& report, CheckedOutput& out, std::unique_ptr<SavedOutput>& saved)
+{
+    std::string error;
+    if (saved) {
+        if (!saved->ContinueAfterCopyingTo(out, error)) {
+            Complain("--resume: " + error);
+            return false;
+        }
+        report.Resume(context, resumed->rowsWritten);
+    } else if (!o.checkpointFile.empty() && o.perGeneration) {
+        saved = SavedOutput::Create(SavedOutputPath(o.checkpointFile), error);
+        if (!saved) {
+            Complain("--checkpoint: " + error);
+            return false;
+        }
+    }
+    if (saved)
+        out.CopyTo([&saved](std::string_view bytes) { saved->Append(bytes); });
+    if (!resumed || !saved)
+        report.Begin(context);
+    return true;
+}
+
+// The runs, the report on standard output, the trace, the plot and the
+// checkpoints.
+int RunAndReport(const Options& o, ReportContext& context, OpenOutputs& outputs,
+    const CheckpointContents* resumed, std::unique_ptr<SavedOutput> saved)
 {
     int status = ExitDone;
     CheckedOutput standardOutput(STDOUT_FILENO);
     const auto report = Report::Make(o.format, o.perGeneration, standardOutput);
-    report->Begin(context);
     std::unique_ptr<TraceWriter> trace;
     if (outputs.count("--trace") != 0)
         trace = std::make_unique<TraceWriter>(outputs["--trace"]->Stream(), NumTimelines);
     Convergence convergence(RunsDrawnInPlot);
     std::atomic<std::int64_t> progress {0};
+    std::atomic<bool> pause {false};
     BatchSettings settings;
     settings.points = context.points;
-    for (std::uint64_t run = 0; run < o.experiment.runs; ++run)
-        settings.seeds.push_back(RunSeed(o.experiment, run));
     settings.threads = o.threads;
     settings.perGeneration = o.perGeneration ? report.get() : nullptr;
+    settings.every = o.every;
     settings.convergence
         = outputs.count("--plot") != 0 && context.swept.empty() ? &convergence : nullptr;
     settings.trace = trace.get();
     settings.stop = &StopSignals::Requested();
+    settings.pause = &pause;
     settings.progress = &progress;
-    const BatchOutcome outcome = RunWithProgress(settings, progress);
+    StudyRuns runs(o, settings);
+    if (resumed) {
+        if (std::string error; !runs.Restore(resumed->study, error)) {
+            Complain("--resume: '" + o.resumeFile + "' is damaged: " + error);
+            return ExitBadArguments;
+        }
+        convergence.Restore(resumed->convergence);
+    }
+    context.runs = runs.Runs();
+    if (!BeginReport(o, context, resumed, *report, standardOutput, saved))
+        return ExitBadArguments;
+    const std::int64_t before = runs.GenerationsDone();
+    progress = before;
+    std::unique_ptr<Checkpoints> checkpoints;
+    if (!o.checkpointFile.empty())
+        checkpoints = std::make_unique<Checkpoints>(o, runs, convergence, *report, saved.get());
+    const double seconds
+        = RunWithProgress(runs, checkpoints.get(), o.checkpointSeconds, pause, progress);
+    standardOutput.CopyTo({});
+    const std::vector<RunResult> results = runs.Finish();
 
-    for (const RunResult& r : outcome.results)
+    std::int64_t done = -before;
+    for (const RunResult& r : results) {
         context.partial
             |= r.generations < static_cast<std::int64_t>(context.points[r.id.point].generations);
+        done += r.generations;
+    }
+    context.runs = runs.Runs();
+    context.stopping = runs.Stopping();
     context.stoppedBy = context.partial ? StoppedBy(trace.get(), standardOutput) : "";
-    report->End(context, outcome.results);
+    report->End(context, results);
     if (!standardOutput.Close()) {
         Complain("cannot write standard output: " + standardOutput.Error());
         status = ExitFailed;
     }
-    TellTime(o, outcome, context);
+    // Under a stopping rule, one batch of runs at a time.
+    const std::uint64_t together = context.points.size()
+        * (o.experiment.untilHalfWidth ? std::min(o.experiment.runs, context.runs) : context.runs);
+    TellTime(o, done, seconds, together, context);
+    if (checkpoints && checkpoints->Failed())
+        status = ExitFailed;
     if (trace) {
         if (std::string error; !outputs["--trace"]->Commit(error)) {
             Complain("--trace: cannot write '" + o.traceFile + "': " + error);
@@ -220,8 +357,8 @@ int RunAndReport(const Options& o, ReportContext& context, OpenOutputs& outputs)
         }
     }
     if (outputs.count("--plot") != 0
-        && !Deliver("--plot", o.plotFile, *outputs["--plot"],
-            PlotOf(o, context, outcome.results, convergence)))
+        && !Deliver(
+            "--plot", o.plotFile, *outputs["--plot"], PlotOf(o, context, results, convergence)))
         status = ExitFailed;
     return status;
 }
@@ -236,19 +373,34 @@ void Complain(const std::string& message)
 int RunStudy(Options o, bool seedGiven)
 {
     StopSignals::Install();
-    OpenOutputs outputs;
-    if (std::string error; !OpenAllOutputs(Requests(o), outputs, error)) {
-        Complain(error);
-        return ExitBadArguments;
-    }
     if (!seedGiven) {
         o.experiment.seed = SeedFromClock();
         o.experiment.seedFromClock = true;
     }
     ReportContext context = MakeContext(o);
+    // A checkpoint and the report saved beside it are checked before
+    // anything is written.
+    std::optional<CheckpointContents> resumed;
+    std::unique_ptr<SavedOutput> saved;
+    if (!o.resumeFile.empty()) {
+        std::string error;
+        resumed = ReadCheckpoint(o.resumeFile, CheckpointIdentity(o), context.points, error);
+        if (resumed && o.perGeneration)
+            saved = SavedOutput::Open(SavedOutputPath(o.resumeFile), resumed->output, error);
+        if (!resumed || (o.perGeneration && !saved)) {
+            Complain("--resume: " + error);
+            return ExitBadArguments;
+        }
+    }
+    OpenOutputs outputs;
+    if (std::string error; !OpenAllOutputs(Requests(o), outputs, error)) {
+        Complain(error);
+        return ExitBadArguments;
+    }
     int status = outputs.count("--chart") != 0 ? DrawChart(o, *outputs["--chart"]) : ExitDone;
     try {
-        status = std::max(status, RunAndReport(o, context, outputs));
+        status = std::max(status,
+            RunAndReport(o, context, outputs, resumed ? &*resumed : nullptr, std::move(saved)));
     } catch (const SetUpFailed& e) {
         Complain(e.what());
         return ExitFailed;

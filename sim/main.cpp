@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "CheckedOutput.h"
+#include "Merge.h"
 #include "Options.h"
 #include "Study.h"
 
@@ -36,6 +37,10 @@ int main(int argc, char** argv)
         switch (line.request) {
         case Request::Help:
             return Print(Usage());
+        case Request::MergeHelp:
+            return Print(MergeUsage());
+        case Request::Merge:
+            return RunMerge(line.merge);
         case Request::Version:
             return Print("zelcalc-sim " ZELCALC_VERSION "\n");
         case Request::Run:

@@ -82,13 +82,15 @@ protected:
         return result;
     }
 
-    // Starts the program in the background, its standard output to `Out()`
-    // and its standard error to `Err()`; returns its process id.
-    pid_t Start(const std::vector<std::string>& args)
+    // Starts the program in the background, its standard output to `out`
+    // (by default `Out()`) and its standard error to `Err()`; returns its
+    // process id.
+    pid_t Start(const std::vector<std::string>& args, const fs::path& out = {})
     {
+        const fs::path output = out.empty() ? Out() : out;
         const pid_t pid = fork();
         if (pid == 0) {
-            std::freopen(Out().c_str(), "w", stdout);
+            std::freopen(output.c_str(), "w", stdout);
             std::freopen(Err().c_str(), "w", stderr);
             std::vector<char*> argv {const_cast<char*>(ZELCALC_SIM)};
             for (const std::string& arg : args)
