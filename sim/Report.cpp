@@ -265,12 +265,30 @@ std::string TextSweep(const ReportContext& c, const std::vector<PointSummary>& s
     return out;
 }
 
+// Each run's generator seed, once (a run has the same seed at every point),
+// four to a line: with it the window replays the run.
+std::string TextRunSeeds(const std::vector<RunResult>& runs)
+{
+    std::map<std::uint64_t, std::uint64_t> seeds;
+    for (const RunResult& r : runs)
+        seeds.emplace(r.id.run, r.id.seed);
+    std::string out = "\nrun seeds (zelcalc --seed S replays a run in the window):";
+    std::size_t k = 0;
+    for (const auto& [run, seed] : seeds) {
+        out += Format("%s%" PRIu64 " = %" PRIu64, k % 4 == 0 ? "\n" : ", ", run, seed);
+        ++k;
+    }
+    return out + "\n";
+}
+
 std::string TextReport(const ReportContext& c, const std::vector<RunResult>& runs)
 {
     const std::vector<PointSummary> summaries = Summarize(c.points.size(), runs);
     std::string out = TextHeader(c, runs);
     out += c.swept.empty() ? TextRatios(summaries, c.runs) : TextSweep(c, summaries);
-    return out + SaturationWarnings(runs);
+    out += SaturationWarnings(runs);
+    // A single run on a given generator seed names it in the header.
+    return c.experiment.generatorSeed ? out : out + TextRunSeeds(runs);
 }
 
 // --- JSON ---

@@ -103,6 +103,28 @@ TEST_F(Program, ASweepsPointsAreTheStudiesRunOneByOne)
     EXPECT_EQ(RunsOf(all, 0)[1][0], RunsOf(all, 3)[1][0]);
 }
 
+// The text report ends with each run's seed, once for all points of a sweep,
+// four to a line; a replayed single run names its seed in the header only.
+TEST_F(Program, TheTextReportNamesEachRunsSeedOnce)
+{
+    const std::string study = "--runs 5 --seed 21 --generations 40 --timelines 20,30";
+    const Json report = Json::parse(Run(study + " --format json").out);
+    std::string expected = "\nrun seeds (zelcalc --seed S replays a run in the window):";
+    for (const Json& r : report["run_results"]) {
+        if (r["point"] != 0)
+            continue;
+        const int run = r["run"];
+        expected += (run % 4 == 0 ? "\n" : ", ") + std::to_string(run) + " = "
+            + std::to_string(r["seed"].get<std::uint64_t>());
+    }
+    expected += "\n";
+    const Result text = Run(study);
+    ASSERT_EQ(text.status, 0) << text.err;
+    ASSERT_GE(text.out.size(), expected.size());
+    EXPECT_EQ(text.out.substr(text.out.size() - expected.size()), expected) << text.out;
+    EXPECT_EQ(Run("--generator-seed 77 --generations 40").out.find("run seeds"), std::string::npos);
+}
+
 TEST_F(Program, AnExperimentFileIsItsCommandLine)
 {
     std::ofstream(Dir() / "study.toml") << "# a sweep of the population's size\n"
