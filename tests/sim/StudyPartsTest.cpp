@@ -314,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(Table, StoppedAndResumed,
 TEST_F(Program, CheckpointsComeAtTheIntervalAndSurviveAKill)
 {
     const std::vector<std::string> study
-        = {"--runs", "2", "--generations", "2000000", "--seed", "4", "--threads", "2"};
+        = {"--runs", "2", "--generations", "1000000", "--seed", "4", "--threads", "2"};
     const std::string checkpoint = InDir("c.ckpt");
     std::vector<std::string> first = study;
     first.insert(first.end(), {"--checkpoint", checkpoint, "--checkpoint-every", "0.1"});
@@ -333,7 +333,7 @@ TEST_F(Program, CheckpointsComeAtTheIntervalAndSurviveAKill)
     const std::string told = ReadFile(Err());
     const long long done = std::stoll(told.substr(told.find(": ") + 2));
     EXPECT_GT(done, 0);
-    EXPECT_LT(done, 4000000) << told;
+    EXPECT_LT(done, 2000000) << told;
     std::string args;
     for (const std::string& word : study)
         args += word + " ";
@@ -681,7 +681,8 @@ TEST_F(Program, FourShardsInParallelOneStoppedAndResumedMergeToOneInvocation)
     EXPECT_NE(early.err.find("missing or unfinished"), std::string::npos) << early.err;
 
     std::vector<std::string> resume = study;
-    resume.insert(resume.end(), {"--shard", "2/4", "--resume", InDir("s2.ckpt")});
+    // Resumed on other threads: the threads change nothing.
+    resume.insert(resume.end(), {"--shard", "2/4", "--resume", InDir("s2.ckpt"), "--threads", "3"});
     ASSERT_EQ(WaitForExit(Start(resume, Dir() / "s2.json"), 60s), std::optional<int>(0));
     std::string args;
     for (const std::string& word : study)
