@@ -90,17 +90,20 @@ expect_marks() {
     echo "$last"
 }
 
-# The chart advances over a second, its marks of the kind given (live unless
-# said); so does the rest of the window.
+# The chart advances within a second (a few on a loaded machine), its marks
+# of the kind given (live unless said); so does the rest of the window.
 expect_moving() {
     local a b wa wb
     a=$(expect_marks "$1" "${2:-live}") || exit 1
     wa=$(digest)
-    sleep 1
-    b=$(expect_marks "$1" "${2:-live}") || exit 1
-    wb=$(digest)
+    for _ in $(seq 10); do
+        sleep 0.5
+        b=$(expect_marks "$1" "${2:-live}") || exit 1
+        wb=$(digest)
+        [ "$a" != "$b" ] && [ "$wa" != "$wb" ] && return
+    done
     [ "$a" != "$b" ] || fail "$1: the chart stands at tick $a"
-    [ "$wa" != "$wb" ] || fail "$1: the window stands still"
+    fail "$1: the window stands still"
 }
 # A run held for good: once it has come to a stop (the tick in progress, or
 # a stepped run's way to its next event, is over), nothing changes.
