@@ -203,6 +203,47 @@ std::string RunName(const RunId& id, std::size_t points)
         + (points > 1 ? " at point " + std::to_string(id.point) : "");
 }
 
+// The runs of all parts that have all their generations, point by point and
+// within a point in the order of their numbers; a run in two parts is refused.
+std::vector<RunResult> FinishedRuns(
+    const std::vector<Part>& parts, const std::vector<Point>& points)
+{
+    std::vector<RunResult> results;
+    std::map<std::pair<std::size_t, std::uint64_t>, const Part*> taken;
+    for (const Part& part : parts) {
+        for (const RunResult& r : part.results) {
+            const auto [at, fresh] = taken.emplace(std::pair(r.id.point, r.id.run), &part);
+            if (!fresh)
+                throw Refused(RunName(r.id, points.size()) + " is in both "
+                    + Quoted(at->second->path) + " and " + Quoted(part.path));
+            if (r.generations == static_cast<std::int64_t>(points[r.id.point].generations))
+                results.push_back(r);
+        }
+    }
+    std::sort(results.begin(), results.end(), [](const RunResult& a, const RunResult& b) {
+        return a.id.point != b.id.point ? a.id.point < b.id.point : a.id.run < b.id.run;
+    });
+    return results;
+}
+
+// The runs of a study of `points` points and `runs` runs that `results`
+// (sorted as FinishedRuns sorts them) lack.
+std::vector<RunId> MissingRuns(
+    const std::vector<RunResult>& results, std::size_t points, std::uint64_t runs)
+{
+    std::vector<RunId> missing;
+    auto next = results.begin();
+    for (std::size_t p = 0; p < points; ++p) {
+        for (std::uint64_t run = 0; run < runs; ++run) {
+            if (next != results.end() && next->id.point == p && next->id.run == run)
+                ++next;
+            else
+                missing.push_back({p, run, 0});
+        }
+    }
+    return missing;
+}
+
 } // namespace
 
 int RunMerge(const MergeOptions& merge)
@@ -216,29 +257,8 @@ int RunMerge(const MergeOptions& merge)
             CheckOneStudy(parts.front(), parts.back());
         }
         const std::vector<Point> points = Points(parts.front().options.experiment);
-        std::map<std::pair<std::size_t, std::uint64_t>, const Part*> taken;
-        for (const Part& part : parts) {
-            for (const RunResult& r : part.results) {
-                const auto [at, fresh] = taken.emplace(std::pair(r.id.point, r.id.run), &part);
-                if (!fresh)
-                    throw Refused(RunName(r.id, points.size()) + " is in both "
-                        + Quoted(at->second->path) + " and " + Quoted(part.path));
-                if (r.generations == static_cast<std::int64_t>(points[r.id.point].generations))
-                    results.push_back(r);
-            }
-        }
-        std::sort(results.begin(), results.end(), [](const RunResult& a, const RunResult& b) {
-            return a.id.point != b.id.point ? a.id.point < b.id.point : a.id.run < b.id.run;
-        });
-        auto next = results.begin();
-        for (std::size_t p = 0; p < points.size(); ++p) {
-            for (std::uint64_t run = 0; run < parts.front().runs; ++run) {
-                if (next != results.end() && next->id.point == p && next->id.run == run)
-                    ++next;
-                else
-                    missing.push_back({p, run, 0});
-            }
-        }
+        results = FinishedRuns(parts, points);
+        missing = MissingRuns(results, points.size(), parts.front().runs);
         if (!missing.empty() && !merge.allowMissing) {
             const bool one = std::all_of(missing.begin(), missing.end(),
                 [&](const RunId& id) { return id.run == missing.front().run; });

@@ -286,6 +286,25 @@ bool BeginReport(const Options& o, const ReportContext& context, const Checkpoin
 
 // The runs, the report on standard output, the trace, the plot and the
 // checkpoints.
+// The trace, written as the runs went on, and the plot, drawn from their
+// results, put in place once the report is out.
+int DeliverFiles(const Options& o, OpenOutputs& outputs, const ReportContext& context,
+    const std::vector<RunResult>& results, const Convergence& convergence)
+{
+    int status = ExitDone;
+    if (outputs.count("--trace") != 0) {
+        if (std::string error; !outputs["--trace"]->Commit(error)) {
+            Complain("--trace: cannot write '" + o.traceFile + "': " + error);
+            status = ExitFailed;
+        }
+    }
+    if (outputs.count("--plot") != 0
+        && !Deliver(
+            "--plot", o.plotFile, *outputs["--plot"], PlotOf(o, context, results, convergence)))
+        status = ExitFailed;
+    return status;
+}
+
 int RunAndReport(const Options& o, ReportContext& context, OpenOutputs& outputs,
     const CheckpointContents* resumed, std::unique_ptr<SavedOutput> saved)
 {
@@ -350,17 +369,7 @@ int RunAndReport(const Options& o, ReportContext& context, OpenOutputs& outputs,
     TellTime(o, done, seconds, together, context);
     if (checkpoints && checkpoints->Failed())
         status = ExitFailed;
-    if (trace) {
-        if (std::string error; !outputs["--trace"]->Commit(error)) {
-            Complain("--trace: cannot write '" + o.traceFile + "': " + error);
-            status = ExitFailed;
-        }
-    }
-    if (outputs.count("--plot") != 0
-        && !Deliver(
-            "--plot", o.plotFile, *outputs["--plot"], PlotOf(o, context, results, convergence)))
-        status = ExitFailed;
-    return status;
+    return std::max(status, DeliverFiles(o, outputs, context, results, convergence));
 }
 
 } // namespace
