@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Benchmark of the calculator's window under Xvfb with the real clock.
 #  1. window_run_bench: seconds per generation of a continuous run, share of a
 #     core while running and while held, group-view repaint at tick 599.

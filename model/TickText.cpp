@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "TickText.h"
 
 std::string TickText(Tick t, bool isEvent, std::int32_t numPassed,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three ratios over the generations of a study's runs.
 #include <algorithm>
 #include <cmath>

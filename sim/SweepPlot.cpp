@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three ratios against the parameter a study sweeps.
 #include <algorithm>
 #include <cmath>

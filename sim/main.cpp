@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zelcalc-sim: the Calculator For Ulmora model at full speed, without a window.
 #include <exception>
 #include <new>

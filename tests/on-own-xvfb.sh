@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs COMMAND on a virtual X display of its own. The server picks a free
 # display number itself (-displayfd), so that tests running side by side
 # never start two servers on one number, as xvfb-run -a can when it races.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers for the tests that drive the real calculator on a virtual X display.
 # A script sources this file, then calls `rerun_under_xvfb "$@"` first.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calculator's command line, parsed before any window system is there.
 
 #include "CommandLine.h"

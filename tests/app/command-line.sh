@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real executable's command line with no display at all: --help and
 # --version answer on standard output with status 0, a mistake gets one line
 # on standard error and status 2, and the manual page documents every option

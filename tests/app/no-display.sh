@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Without a display the calculator says so plainly, names the way out and
 # ends with a failure status; also when the display it is given cannot be
 # reached. Usage: no-display.sh ZELCALC

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the real calculator on a virtual X display, checks that its window
 # appears with its title, size and place, then closes it as a window
 # manager's close button does and expects the program to end with status 0.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart: what the engine draws each tick and in the group view, and how
 // the pixel raster renders it.
 

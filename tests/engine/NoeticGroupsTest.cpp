@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Noetic groups: the palette, the reset at a generation's start and the merge
 // at a passage.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tick evaluation: classification, events and passages, statistics, carry-over
 // and the trace line.
 

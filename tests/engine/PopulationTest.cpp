@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building a generation's population: Create50TimeLines, RemoveDuplicates and
 // the set-up loop around them.
 

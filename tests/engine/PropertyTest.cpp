@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole seeded runs: the model's invariants after every operation, the same
 // seed giving the same run in any thread and process, and fingerprints of
 // fixed runs that pin down every member after every operation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fast model against the reference engine at the reference sizes:
 // populations, statistics (floats bit for bit), event lines, group colours
 // and carry-over, over seeded runs and populations made by hand or at random.

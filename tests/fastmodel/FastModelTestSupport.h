@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the tests of the fast model compare: the statistics bit for bit, the
 // trace text of every event, the group colours and the carried timelines.

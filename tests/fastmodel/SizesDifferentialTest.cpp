@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fast model at sizes other than the reference's, against a plain
 // tick-by-tick model of the same rules: set-ups, populations, events,
 // statistics (floats bit for bit), groups and carry-over, from the smallest

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The model's rules at any sizes, written as plainly as they are stated and
 // run tick by tick: the yardstick for the fast model where the reference

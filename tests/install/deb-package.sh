@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package, checks its contents and desktop files, and runs
 # zelcalc-sim from it. In CI (CI=true, as root) it also installs the package
 # with apt-get, runs the installed programs and removes the package again.

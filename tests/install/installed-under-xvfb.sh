@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix and starts the installed program
 # through its bin/ link. A decoy help file beside the link must not be the one
 # the program opens: its help topic must come from the file beside the real

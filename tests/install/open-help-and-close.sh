@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the calculator on a virtual X display, clicks "?" and expects the
 # help viewer to show the calculator's own help topic (not a decoy's), then
 # closes the window and expects the program to end with status 0.

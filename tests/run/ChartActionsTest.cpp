@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart's tooltip, context menu and shortcuts on a running window: the
 // tooltip in a stepped hold, the saved picture, the copied statistics, and
 // that none of them changes or holds the run.

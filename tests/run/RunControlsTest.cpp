@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run controls' state machine, stepped runs, holds and the population
 // warning, on whole runs with a clock that advances by itself.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window shows during a run, held at chosen ticks and compared with
 // the engine driven without a window on the same seed: the chart as it is on
 // screen and the event counter and ratio labels; and what a run start resets.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Restarts that replace the run in progress without nesting, and the end of
 // the program from inside every kind of wait.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window given a run seed replays that seed's run at every run start,
 // continuous or stepped, first or restarted: the chart and the statistics of
 // each generation equal those of zelcalc-sim's engine for the same seed. Given

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The population warning on a real X server (run under Xvfb by
 // warning-box-under-xvfb.sh): what the server shows of the message box, read
 // back from the screen, holds the box's text, pixel for pixel as the box

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Prints the pixels of an 8-bit RGB or RGBA PNG file as x11pixels prints a
 window's: one line per row, each pixel as six hex digits RRGGBB.
 Usage: png-pixels.py FILE"""

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real calculator started at a far generation of a seed's run, on a
 # virtual X display: a stepped start holds after the first event of that
 # generation, and at that hold and the next few the chart is zelcalc-sim's

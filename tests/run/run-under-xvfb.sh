@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real calculator on a virtual X display: starts a continuous run, pauses
 # and resumes it, steps to the next event and resumes, opens the group view
 # and resumes from it, then closes the window while the run goes on; the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs WarningBoxScreenTest on a virtual X display, on the window system's X
 # platform rather than offscreen. Usage: warning-box-under-xvfb.sh TEST
 set -uo pipefail

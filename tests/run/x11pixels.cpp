@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints what an X11 window shows, one line per row of pixels, each pixel as
 // six hex digits RRGGBB: the whole window, or the rectangle given in window
 // coordinates. Scripts compare, hash or scan the lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zelcalc-sim's outputs under faults: failing writes, outputs that are not
 // regular files, one file asked for twice, signals, no display. None of them
 // may pass for success, lose an output without saying so, or destroy or

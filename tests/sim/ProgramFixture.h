@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Running the zelcalc-sim program as a user runs it: in a shell, with its own
 // folder for the files it writes, and, for the signal tests, in the background.

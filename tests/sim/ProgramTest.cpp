@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The zelcalc-sim program itself, run as a user runs it.
 #include <QApplication>
 #include <QImage>

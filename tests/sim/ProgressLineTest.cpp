@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress line fits the terminal it is drawn on, whatever its width:
 // the share done always, then the counts and the rate as they fit, and a bar
 // in the room that is left.

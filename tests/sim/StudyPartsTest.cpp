@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Studies in parts: shards merged, checkpoints resumed after any number of
 // stops, a stopping rule, thinned per-generation rows. Every way of taking a
 // study apart must give, byte for byte, the outputs of the study run at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zelcalc-sim's studies: the model at the window's sizes keeps the numbers
 // the tool gave before its sizes became options, a sweep's points equal the
 // same studies run one by one, and an experiment file equals its command

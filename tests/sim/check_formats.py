@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs zelcalc-sim and parses its json and csv output."""
 import csv
 import io

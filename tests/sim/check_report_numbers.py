@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs zelcalc-sim and checks the numbers of its reports against values
 computed here: the mean and Student t interval of the runs' own results, a
 single run's report without an interval, the text report's ratios and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # zelcalc-sim's manual page documents every option that --help lists, and
 # renders without a warning.
 # Usage: manual-page.sh ZELCALC-SIM MANUAL-PAGE

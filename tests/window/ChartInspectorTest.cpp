@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the chart's tooltip says under a point, from a generation built by
 // hand and drawn by the engine tick by tick, as the window draws it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart on a screen at QT_SCALE_FACTOR=1.5 (set for this test by ctest):
 // what the widget paints is the device-pixel chart, pixel for pixel, with
 // its rows evenly spaced, and the pointer finds the rows where they are shown.

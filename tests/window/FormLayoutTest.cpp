@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's fixed design: geometry, texts, fonts, alignment, colours,
 // focus order and keys, checked on the real window (offscreen platform).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the help window opens beside the calculator, on screens of several
 // sizes and with the calculator in several places.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Help access: the help file's path, the calls the window makes to the help
 // engine and when, and the program's own help viewer.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help viewer finds its owner window by the handle in the request and
 // opens beside it; once the user has moved it, it stays where it is.
 

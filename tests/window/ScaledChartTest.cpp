@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart on device pixels at fractional scale factors: rows evenly spaced
 // and equally thick, slanted lines equally thick along their length, and at
 // a ratio of 1 exactly the chart's own pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart surface: what is drawn through it is exactly what the engine's
 // ChartRaster draws, and that is what the screen shows.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window-system layer: captions and label texts, the re-entrant event
 // pump, the message box and the end of the program.
 
