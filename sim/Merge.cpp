@@ -271,14 +271,11 @@ int RunMerge(const MergeOptions& merge)
         return ExitBadArguments;
     }
 
+    // The report of the whole study, as if it had run at once.
     Options o = parts.front().options;
     o.format = merge.format;
-    ReportContext context;
-    context.version = ZELCALC_VERSION;
-    context.command = ReproducingCommandLine(o);
-    context.experiment = o.experiment;
-    context.points = Points(o.experiment);
-    context.swept = SweptParameters(o.experiment);
+    o.shard.reset();
+    ReportContext context = MakeContext(o);
     context.runs = parts.front().runs;
     context.missing = missing;
     if (o.experiment.untilHalfWidth)

@@ -80,18 +80,6 @@ bool Deliver(
     return false;
 }
 
-ReportContext MakeContext(const Options& o)
-{
-    ReportContext context;
-    context.version = ZELCALC_VERSION;
-    context.command = ReproducingCommandLine(o);
-    context.experiment = o.experiment;
-    context.points = Points(o.experiment);
-    context.swept = SweptParameters(o.experiment);
-    context.shard = o.shard;
-    return context;
-}
-
 // The chart, drawn before the runs; status 1 when it cannot be written.
 int DrawChart(const Options& o, OutputFile& file)
 {
@@ -374,6 +362,18 @@ int RunAndReport(const Options& o, ReportContext& context, OpenOutputs& outputs,
 }
 
 } // namespace
+
+ReportContext MakeContext(const Options& o)
+{
+    ReportContext context;
+    context.version = ZELCALC_VERSION;
+    context.command = ReproducingCommandLine(o);
+    context.experiment = o.experiment;
+    context.points = Points(o.experiment);
+    context.swept = SweptParameters(o.experiment);
+    context.shard = o.shard;
+    return context;
+}
 
 void Complain(const std::string& message)
 {

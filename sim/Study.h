@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Options.h"
+#include "Report.h"
 
 // Exit statuses of zelcalc-sim.
 inline constexpr int ExitDone = 0;
@@ -16,6 +17,9 @@ inline constexpr int ExitBadArguments = 2;
 // the plot. Without `seedGiven` the seed is taken from the clock. Returns the
 // exit status; failures have been told on standard error.
 int RunStudy(Options options, bool seedGiven);
+// What every report of a study states about it: the version, the command
+// line that makes it, the experiment, its points and the shard.
+ReportContext MakeContext(const Options& o);
 
 // "zelcalc-sim: <message>" on standard error.
 void Complain(const std::string& message);
