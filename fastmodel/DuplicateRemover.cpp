@@ -9,11 +9,12 @@ DuplicateSweeps<Holders>::DuplicateSweeps(const ModelSizes& sizes)
     : highest_(sizes.HighestFreshTime()),
       // Fresh times and the carried times of a generation or two before.
       holders_(-2 * sizes.ticksPerGeneration, highest_, sizes.timelines),
-      watched_(2 * static_cast<std::size_t>(sizes.timelines)),
+      entered_(2 * static_cast<std::size_t>(sizes.timelines)),
       births_(sizes.timelines),
       deaths_(sizes.timelines),
       cross_(sizes.timelines)
 {
+    watched_.reserve(entered_.size());
 }
 
 template <class Holders> bool DuplicateSweeps<Holders>::Shared(const Entry& e) const
@@ -99,8 +100,8 @@ bool DuplicateSweeps<Holders>::Remove(std::span<Tick> birth, std::span<Tick> dea
 {
     birth_ = birth;
     death_ = death;
-    watched_.resize(birth.size() + death.size());
-    watched_.resize(holders_.EnterAll(birth, death, watched_.data()));
+    const std::size_t shared = holders_.EnterAll(birth, death, entered_.data());
+    watched_.assign(entered_.begin(), entered_.begin() + static_cast<std::ptrdiff_t>(shared));
     bool unique = false;
     for (int pass = 0; pass < MostDuplicatePasses && !unique; ++pass) {
         unique = !KeepShared();

@@ -48,6 +48,7 @@ private:
 
     Tick highest_;
     Holders holders_;
+    std::vector<Tick> entered_; // the shared times EnterAll finds, room for every time
     std::vector<Tick> watched_;
     Pending births_, deaths_, cross_;
     std::span<Tick> birth_, death_;

@@ -11,22 +11,26 @@
 
 namespace {
 
-// Each pair of draws in order, exchanged when the death is drawn earlier;
-// with carried timelines, those take their slots.
-ZELCALC_VECTOR_KERNEL void PairUp(const Tick* times, Population& p, bool withCarried)
+// The loops over the timelines take each array as a pointer of its own,
+// marked __restrict: the population's arrays never overlap, and without
+// knowing it the compiler tests their addresses against each other before
+// every loop, which costs as much as a loop over 50 timelines.
+
+// Each pair of draws in order, exchanged when the death is drawn earlier.
+ZELCALC_VECTOR_KERNEL void PairUp(
+    const Tick* __restrict times, std::size_t slots, Tick* __restrict birth, Tick* __restrict death)
 {
-    Tick* birth = p.birth.data();
-    Tick* death = p.death.data();
-    const std::size_t slots = p.birth.size();
     for (std::size_t j = 0; j < slots; ++j) {
         birth[j] = std::min(times[2 * j], times[2 * j + 1]);
         death[j] = std::max(times[2 * j], times[2 * j + 1]);
     }
-    if (!withCarried)
-        return;
-    const std::uint8_t* carried = p.carried.data();
-    const Tick* carriedBirth = p.carriedBirth.data();
-    const Tick* carriedDeath = p.carriedDeath.data();
+}
+
+// The carried timelines take their slots back.
+ZELCALC_VECTOR_KERNEL void PutBackCarried(const std::uint8_t* __restrict carried,
+    const Tick* __restrict carriedBirth, const Tick* __restrict carriedDeath, std::size_t slots,
+    Tick* __restrict birth, Tick* __restrict death)
+{
     for (std::size_t i = 0; i < slots; ++i) {
         birth[i] = Select(carried[i] != 0, carriedBirth[i], birth[i]);
         death[i] = Select(carried[i] != 0, carriedDeath[i], death[i]);
@@ -39,12 +43,9 @@ ZELCALC_VECTOR_KERNEL void PairUp(const Tick* times, Population& p, bool withCar
 // first tick it could pass at, the one after its death, brought within the
 // generation's ticks and the one past them. Returns the last event's tick,
 // -1 when there is none.
-ZELCALC_VECTOR_KERNEL Tick TicksOfEach(
-    const Population& p, Tick length, Tick* eventAt, Tick* passFrom)
+ZELCALC_VECTOR_KERNEL Tick TicksOfEach(const Tick* __restrict birth, const Tick* __restrict death,
+    std::size_t slots, Tick length, Tick* __restrict eventAt, Tick* __restrict passFrom)
 {
-    const Tick* birth = p.birth.data();
-    const Tick* death = p.death.data();
-    const std::size_t slots = p.birth.size();
     Tick last = -1;
     for (std::size_t i = 0; i < slots; ++i) {
         const Tick b = birth[i];
@@ -61,16 +62,12 @@ ZELCALC_VECTOR_KERNEL Tick TicksOfEach(
 // without passing, lives beyond the generation, or is born at its last tick
 // or later (with no highest living birth, every dead timeline is). True when
 // any is.
-ZELCALC_VECTOR_KERNEL bool MarkCarried(Population& p, Tick length, Tick latestBirth)
+ZELCALC_VECTOR_KERNEL bool MarkCarried(const Tick* __restrict birth, const Tick* __restrict death,
+    std::size_t slots, Tick length, Tick latestBirth, std::uint8_t* __restrict carried,
+    Tick* __restrict carriedBirth, Tick* __restrict carriedDeath)
 {
     const Tick last = length - 1;
-    const Tick* birth = p.birth.data();
-    const Tick* death = p.death.data();
-    std::uint8_t* carried = p.carried.data();
-    Tick* carriedBirth = p.carriedBirth.data();
-    Tick* carriedDeath = p.carriedDeath.data();
     std::uint8_t anyCarried = 0;
-    const std::size_t slots = p.birth.size();
     for (std::size_t i = 0; i < slots; ++i) {
         const Tick b = birth[i];
         const Tick d = death[i];
@@ -141,7 +138,13 @@ void FastRun::DrawAttempt(FastWorkspace& workspace)
 {
     Tick* times = workspace.times_.data();
     generator_.FillTimes(times, 2 * sizes_.timelines, sizes_.freshTimes);
-    PairUp(times, population_, statistics_.vGotCarryOver);
+    Population& p = population_;
+    const std::size_t slots = p.birth.size();
+    PairUp(times, slots, p.birth.data(), p.death.data());
+    if (statistics_.vGotCarryOver) {
+        PutBackCarried(p.carried.data(), p.carriedBirth.data(), p.carriedDeath.data(), slots,
+            p.birth.data(), p.death.data());
+    }
     statistics_.vGotCarryOver = false;
 }
 
@@ -176,8 +179,8 @@ GenerationCounts FastRun::EvaluateGeneration(FastWorkspace& workspace, EventObse
 // tick 0.
 FastRun::EventsFound FastRun::FindEvents(FastWorkspace& w)
 {
-    const Tick last = TicksOfEach(
-        population_, sizes_.ticksPerGeneration, w.eventAt_.data(), w.passFrom_.data());
+    const Tick last = TicksOfEach(population_.birth.data(), population_.death.data(),
+        population_.birth.size(), sizes_.ticksPerGeneration, w.eventAt_.data(), w.passFrom_.data());
     w.events_.Add(w.eventAt_);
     EventsFound found;
     found.count = w.events_.Index();
@@ -219,7 +222,9 @@ GenerationCounts FastRun::FindPassings(FastWorkspace& w, int events)
 
 void FastRun::CarryOver(Tick latestBirth)
 {
-    if (MarkCarried(population_, sizes_.ticksPerGeneration, latestBirth))
+    Population& p = population_;
+    if (MarkCarried(p.birth.data(), p.death.data(), p.birth.size(), sizes_.ticksPerGeneration,
+            latestBirth, p.carried.data(), p.carriedBirth.data(), p.carriedDeath.data()))
         statistics_.vGotCarryOver = true;
 }
 

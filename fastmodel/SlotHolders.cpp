@@ -80,10 +80,10 @@ template <class Lookup>
 void SlotMasks::EmptyAllIn(
     const Lookup& table, std::span<const Tick> birth, std::span<const Tick> death)
 {
-    for (const Tick time : birth)
-        table[time].births = 0;
-    for (const Tick time : death)
-        table[time].deaths = 0;
+    for (std::size_t i = 0; i < birth.size(); ++i) {
+        table[birth[i]].births = 0;
+        table[death[i]].deaths = 0;
+    }
 }
 
 SlotLists::SlotLists(Tick lowest, Tick highest, int timelines)
@@ -141,8 +141,8 @@ template <class Lookup>
 void SlotLists::EmptyAllIn(
     const Lookup& table, std::span<const Tick> birth, std::span<const Tick> death)
 {
-    for (const Tick time : birth)
-        table[time].births = -1;
-    for (const Tick time : death)
-        table[time].deaths = -1;
+    for (std::size_t i = 0; i < birth.size(); ++i) {
+        table[birth[i]].births = -1;
+        table[death[i]].deaths = -1;
+    }
 }
