@@ -41,6 +41,46 @@ void BM_FastGeneration(benchmark::State& state)
 }
 BENCHMARK(BM_FastGeneration);
 
+// The fast model at other sizes: timelines, range of fresh times and ticks of
+// a generation. A generation should cost no more than a constant for each
+// timeline and each event, whatever the range and the length: the time per
+// (timelines + events) should stay about level down the table.
+void BM_FastGenerationAtSizes(benchmark::State& state)
+{
+    ModelSizes sizes;
+    sizes.timelines = static_cast<int>(state.range(0));
+    sizes.freshTimes = static_cast<Tick>(state.range(1));
+    sizes.ticksPerGeneration = static_cast<Tick>(state.range(2));
+    FastRun run(sizes, 1);
+    FastWorkspace workspace(sizes);
+    std::int64_t events = 0;
+    for (auto _ : state) {
+        run.SetUpGeneration(workspace);
+        events += run.EvaluateGeneration(workspace).events;
+    }
+    GenerationsPerSecond(state);
+    const auto generations = static_cast<double>(state.iterations());
+    state.counters["events"] = static_cast<double>(events) / generations;
+    state.counters["per(timelines+events)"]
+        = benchmark::Counter(generations * sizes.timelines + static_cast<double>(events),
+            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+// Ranges that leave room for twice the timelines' times at least twice over,
+// so that every set-up succeeds.
+void AtSizes(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"timelines", "range", "ticks"});
+    for (const std::int64_t timelines : {5, 50, 500}) {
+        for (const std::int64_t range : {50, 900, 5000, 100000}) {
+            if (range < 4 * timelines)
+                continue;
+            for (const std::int64_t ticks : {50, 600, 100000})
+                b->Args({timelines, range, ticks});
+        }
+    }
+}
+BENCHMARK(BM_FastGenerationAtSizes)->Apply(AtSizes);
+
 // Whole batches: 30 runs of 2,000 generations on 1 thread and on all cores;
 // the ratio of the two rates is the speed-up.
 void BM_Batch(benchmark::State& state)
