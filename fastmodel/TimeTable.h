@@ -46,13 +46,13 @@ public:
     class Direct
     {
     public:
-        explicit Direct(TimeTable& table)
-            : lowest_(table.lowest_), entries_(table.table_.data()) { }
-        Entry& operator[](Tick time) const { return entries_[Index(time, lowest_)]; }
+        // Through the entry of time 0 (the tables start at or below it and
+        // end at or above it), so that a look-up is one addition.
+        explicit Direct(TimeTable& table) : zero_(table.table_.data() - table.lowest_) { }
+        Entry& operator[](Tick time) const { return zero_[time]; }
 
     private:
-        Tick lowest_;
-        Entry* entries_;
+        Entry* zero_;
     };
     // Whether every time from `lowest` to `highest` lies in the table.
     bool Holds(Tick lowest, Tick highest) const
