@@ -41,6 +41,7 @@ template <class Holders> bool DuplicateSweeps<Holders>::KeepShared()
         const Entry& e = At(time);
         holders_.template MarkIfTwo<Kind::Births>(births_, e);
         holders_.template MarkIfTwo<Kind::Deaths>(deaths_, e);
+        holders_.MarkBirthsWithDeaths(cross_, e);
         watched_[count] = time;
         count += static_cast<std::size_t>(Shared(e));
     }
@@ -67,20 +68,19 @@ void DuplicateSweeps<Holders>::SweepOne(Pending& pending, std::span<Tick> times)
         Entry& target = At(to);
         holders_.template MoveOthers<kind>(e, target, i, to, times);
         holders_.template MarkAboveIfTwo<kind>(pending, target, i);
+        holders_.MarkBirthsWithDeaths(cross_, target);
         WatchIfShared(to, target);
     }
     pending.Clear();
 }
 
 // Every death at birth i's time moves on; it starts from the births that a
-// death shares.
+// death shares. Those were marked as they came to share it: at the pass's
+// start (KeepShared) or as the births or the deaths sweep moved a slot to
+// their time. A birth marked there may have moved on since; its visit finds
+// no death at its time and passes it over, as the reference does.
 template <class Holders> void DuplicateSweeps<Holders>::SweepCross()
 {
-    for (const Tick time : watched_) {
-        const Entry& e = At(time);
-        if (holders_.template Any<Kind::Deaths>(e))
-            holders_.template MarkAll<Kind::Births>(cross_, e);
-    }
     for (int i; (i = cross_.TakeLowest()) >= 0;) {
         const Tick from = birth_[static_cast<std::size_t>(i)];
         Entry& e = At(from);

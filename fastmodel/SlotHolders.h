@@ -91,6 +91,11 @@ public:
     {
         pending.Add(Of<kind>(e) & Above(slot));
     }
+    // Adds the births when the entry holds a death too.
+    void MarkBirthsWithDeaths(Pending& pending, const Entry& e) const
+    {
+        pending.Add(e.births & AllOrNone(e.deaths != 0));
+    }
     // Moves the holders in `from` but `keep` (MoveOthers) or all of them
     // (MoveAll) to `to`, which is the entry of `toTime`, and sets their
     // times to it.
@@ -188,6 +193,11 @@ public:
             if (s > slot)
                 pending.Add(s);
         }
+    }
+    void MarkBirthsWithDeaths(Pending& pending, const Entry& e) const
+    {
+        if (Any<Kind::Deaths>(e))
+            MarkAll<Kind::Births>(pending, e);
     }
     template <Kind kind>
     void MoveOthers(Entry& from, Entry& to, int keep, Tick toTime, std::span<Tick> times)
