@@ -16,24 +16,17 @@ namespace {
 // knowing it the compiler tests their addresses against each other before
 // every loop, which costs as much as a loop over 50 timelines.
 
-// Each pair of draws in order, exchanged when the death is drawn earlier.
-ZELCALC_VECTOR_KERNEL void PairUp(
-    const Tick* __restrict times, std::size_t slots, Tick* __restrict birth, Tick* __restrict death)
+// Each pair of draws in order, exchanged when the death is drawn earlier;
+// with carried timelines, those take their slots.
+ZELCALC_VECTOR_KERNEL void PairUp(const Tick* __restrict times, std::size_t slots,
+    const std::uint8_t* __restrict carried, bool withCarried, const Tick* __restrict carriedBirth,
+    const Tick* __restrict carriedDeath, Tick* __restrict birth, Tick* __restrict death)
 {
+    const auto putBack = static_cast<std::uint8_t>(withCarried);
     for (std::size_t j = 0; j < slots; ++j) {
-        birth[j] = std::min(times[2 * j], times[2 * j + 1]);
-        death[j] = std::max(times[2 * j], times[2 * j + 1]);
-    }
-}
-
-// The carried timelines take their slots back.
-ZELCALC_VECTOR_KERNEL void PutBackCarried(const std::uint8_t* __restrict carried,
-    const Tick* __restrict carriedBirth, const Tick* __restrict carriedDeath, std::size_t slots,
-    Tick* __restrict birth, Tick* __restrict death)
-{
-    for (std::size_t i = 0; i < slots; ++i) {
-        birth[i] = Select(carried[i] != 0, carriedBirth[i], birth[i]);
-        death[i] = Select(carried[i] != 0, carriedDeath[i], death[i]);
+        const bool isCarried = (carried[j] & putBack) != 0;
+        birth[j] = Select(isCarried, carriedBirth[j], std::min(times[2 * j], times[2 * j + 1]));
+        death[j] = Select(isCarried, carriedDeath[j], std::max(times[2 * j], times[2 * j + 1]));
     }
 }
 
@@ -139,12 +132,8 @@ void FastRun::DrawAttempt(FastWorkspace& workspace)
     Tick* times = workspace.times_.data();
     generator_.FillTimes(times, 2 * sizes_.timelines, sizes_.freshTimes);
     Population& p = population_;
-    const std::size_t slots = p.birth.size();
-    PairUp(times, slots, p.birth.data(), p.death.data());
-    if (statistics_.vGotCarryOver) {
-        PutBackCarried(p.carried.data(), p.carriedBirth.data(), p.carriedDeath.data(), slots,
-            p.birth.data(), p.death.data());
-    }
+    PairUp(times, p.birth.size(), p.carried.data(), statistics_.vGotCarryOver,
+        p.carriedBirth.data(), p.carriedDeath.data(), p.birth.data(), p.death.data());
     statistics_.vGotCarryOver = false;
 }
 
