@@ -9,12 +9,11 @@ DuplicateSweeps<Holders>::DuplicateSweeps(const ModelSizes& sizes)
     : highest_(sizes.HighestFreshTime()),
       // Fresh times and the carried times of a generation or two before.
       holders_(-2 * sizes.ticksPerGeneration, highest_, sizes.timelines),
-      entered_(2 * static_cast<std::size_t>(sizes.timelines)),
+      watched_(sizes.timelines),
       births_(sizes.timelines),
       deaths_(sizes.timelines),
       cross_(sizes.timelines)
 {
-    watched_.reserve(entered_.size());
 }
 
 template <class Holders> bool DuplicateSweeps<Holders>::Shared(const Entry& e) const
@@ -48,7 +47,8 @@ template <class Holders> bool DuplicateSweeps<Holders>::KeepShared()
     watched_.resize(count);
     if (count > birth_.size() + death_.size()) {
         std::sort(watched_.begin(), watched_.end());
-        watched_.erase(std::unique(watched_.begin(), watched_.end()), watched_.end());
+        watched_.resize(static_cast<std::size_t>(
+            std::unique(watched_.begin(), watched_.end()) - watched_.begin()));
     }
     return count != 0;
 }
@@ -100,8 +100,7 @@ bool DuplicateSweeps<Holders>::Remove(std::span<Tick> birth, std::span<Tick> dea
 {
     birth_ = birth;
     death_ = death;
-    const std::size_t shared = holders_.EnterAll(birth, death, entered_.data());
-    watched_.assign(entered_.begin(), entered_.begin() + static_cast<std::ptrdiff_t>(shared));
+    watched_.resize(holders_.EnterAll(birth, death, watched_.begin()));
     bool unique = false;
     for (int pass = 0; pass < MostDuplicatePasses && !unique; ++pass) {
         unique = !KeepShared();

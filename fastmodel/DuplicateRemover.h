@@ -26,6 +26,28 @@
 // those found shared when the population is entered and those slots are
 // moved to, while they are shared; when none of them is shared any more, the
 // reference's next pass changes nothing and it ends with true.
+// The times a removal watches, in room for the most it can hold: the
+// times of a population (at the start of a pass, once cut back to one of
+// each) and one for each slot that each of a pass's three sweeps visits.
+// Adding a time takes no test of the room left.
+class WatchedTimes
+{
+public:
+    explicit WatchedTimes(int timelines) : times_(5 * static_cast<std::size_t>(timelines)) { }
+
+    Tick* begin() { return times_.data(); }
+    Tick* end() { return times_.data() + size_; }
+    std::size_t size() const { return size_; }
+    Tick& operator[](std::size_t k) { return times_[k]; }
+    void push_back(Tick time) { times_[size_++] = time; }
+    // Keeps the first `size` times.
+    void resize(std::size_t size) { size_ = size; }
+
+private:
+    std::vector<Tick> times_;
+    std::size_t size_ = 0;
+};
+
 template <class Holders> class DuplicateSweeps
 {
 public:
@@ -48,8 +70,7 @@ private:
 
     Tick highest_;
     Holders holders_;
-    std::vector<Tick> entered_; // the shared times EnterAll finds, room for every time
-    std::vector<Tick> watched_;
+    WatchedTimes watched_;
     Pending births_, deaths_, cross_;
     std::span<Tick> birth_, death_;
 };
