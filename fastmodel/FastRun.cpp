@@ -75,6 +75,27 @@ ZELCALC_VECTOR_KERNEL bool MarkCarried(const Tick* __restrict birth, const Tick*
     return anyCarried != 0;
 }
 
+// The events at which nobody passes and those at which one timeline does,
+// out of `passedAt`'s places: its first `events` ones, and past them zeros.
+// The loop goes through all the places, so that its length is the same in
+// every generation.
+struct FewPassings
+{
+    std::int32_t none = 0;
+    std::int32_t one = 0;
+};
+ZELCALC_VECTOR_KERNEL FewPassings CountFewPassings(
+    const std::int32_t* __restrict passedAt, std::int32_t places, std::int32_t events)
+{
+    FewPassings few;
+    for (std::int32_t k = 0; k < places; ++k) {
+        const bool event = k < events;
+        few.none += static_cast<std::int32_t>(event & (passedAt[k] == 0));
+        few.one += static_cast<std::int32_t>(event & (passedAt[k] == 1));
+    }
+    return few;
+}
+
 } // namespace
 
 FastWorkspace::FastWorkspace(const ModelSizes& sizes)
@@ -83,7 +104,8 @@ FastWorkspace::FastWorkspace(const ModelSizes& sizes)
       times_(2 * static_cast<std::size_t>(sizes.timelines)),
       eventAt_(static_cast<std::size_t>(sizes.timelines)),
       passFrom_(static_cast<std::size_t>(sizes.timelines)),
-      passedAt_(static_cast<std::size_t>(sizes.timelines) + 1),
+      // Rounded up to whole vectors of eight, as CountFewPassings reads them.
+      passedAt_((static_cast<std::size_t>(sizes.timelines) + 1 + 7) / 8 * 8),
       newbornAt_(static_cast<std::size_t>(sizes.ticksPerGeneration))
 {
 }
@@ -157,7 +179,7 @@ GenerationCounts FastRun::EvaluateGeneration(FastWorkspace& workspace, EventObse
         TellEvents(workspace, events.count, *observer);
 
     // The workspace as the next generation expects it: no events, no passings.
-    std::fill_n(workspace.passedAt_.begin(), events.count + 1, 0);
+    std::fill(workspace.passedAt_.begin(), workspace.passedAt_.end(), 0);
     workspace.events_.Clear(workspace.eventAt_);
     return counts;
 }
@@ -202,10 +224,10 @@ GenerationCounts FastRun::FindPassings(FastWorkspace& w, int events)
     GenerationCounts counts;
     counts.events = events;
     counts.passed = sizes_.timelines - passedAt[events];
-    for (int k = 0; k < events; ++k) {
-        counts.exNihilo += static_cast<std::int32_t>(passedAt[k] == 0);
-        counts.unitary += static_cast<std::int32_t>(passedAt[k] == 1);
-    }
+    const FewPassings few
+        = CountFewPassings(passedAt, static_cast<std::int32_t>(w.passedAt_.size()), events);
+    counts.exNihilo = few.none;
+    counts.unitary = few.one;
     return counts;
 }
 

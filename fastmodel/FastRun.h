@@ -54,8 +54,9 @@ private:
     // after its death, within 0 .. the generation's length.
     std::vector<Tick> eventAt_;
     std::vector<Tick> passFrom_;
-    // By event in tick order: the timelines that pass into it; the last
-    // place, past the last event, counts those that pass nowhere.
+    // By event in tick order: the timelines that pass into it; the place
+    // past the last event counts those that pass nowhere, and any after it
+    // hold 0.
     std::vector<std::int32_t> passedAt_;
     // When an observer asks: the events' ticks, by tick the newborn at an
     // event, and by event the slots that pass into it.
