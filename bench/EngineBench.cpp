@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reference engine, written to be read rather than to be fast: its goal
 // is a whole generation within about 10 ms on one core.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calculator's window on the real clock, on whatever display Qt is given
 // (the benchmark script runs it under Xvfb): seconds per generation of a
 // continuous run, the share of a core while running and while held, and the
