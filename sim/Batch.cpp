@@ -154,6 +154,8 @@ private:
             trace->BeginGeneration(g, attempts, fast_.Current());
         const GenerationCounts counts = fast_.EvaluateGeneration(workspace, trace);
         result_.events += counts.events;
+        if (counts.events > 0)
+            result_.lastEventAt = g;
         if (trace != nullptr)
             trace->EndGeneration(fast_.Current());
         result_.generations = g;

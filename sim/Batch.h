@@ -34,6 +34,7 @@ struct RunResult
     std::int64_t attempts = 0;
     RunStatistics statistics;
     std::int64_t saturatedAt = 0; // first generation after which a counter stood at its limit
+    std::int64_t lastEventAt = 0; // the last generation with an event; 0 before any
 };
 
 // Takes the statistics after every generation of every run: generation by

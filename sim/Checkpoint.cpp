@@ -14,7 +14,7 @@
 namespace {
 
 constexpr std::string_view Magic = "zelcalc-sim checkpoint\n";
-constexpr std::uint32_t Format = 1;
+constexpr std::uint32_t Format = 2;
 // Where the file's length stands: after the magic and the format.
 constexpr std::size_t LengthAt = Magic.size() + 4;
 
@@ -140,6 +140,7 @@ void Put(Encoder& out, const RunResult& r)
     out.I64(r.events);
     out.I64(r.attempts);
     out.I64(r.saturatedAt);
+    out.I64(r.lastEventAt);
     Put(out, r.statistics);
 }
 
@@ -154,10 +155,12 @@ RunResult GetResult(Decoder& in, const std::vector<Point>& points)
     r.events = in.I64();
     r.attempts = in.I64();
     r.saturatedAt = in.I64();
+    r.lastEventAt = in.I64();
     r.statistics = GetStatistics(in);
     if (in.Check(r.id.point < points.size())) {
         const auto last = static_cast<std::int64_t>(points[r.id.point].generations);
-        in.Check(r.generations >= 0 && r.generations <= last && r.saturatedAt >= 0);
+        in.Check(r.generations >= 0 && r.generations <= last && r.saturatedAt >= 0
+            && r.lastEventAt >= 0 && r.lastEventAt <= r.generations);
     }
     return r;
 }

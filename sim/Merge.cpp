@@ -119,6 +119,9 @@ RunResult ResultOf(const Json& entry, const Part& part, const std::vector<Point>
     const auto saturated = entry.find("saturated_at");
     if (saturated != entry.end() && !saturated->is_null())
         r.saturatedAt = number("saturated_at");
+    const auto lastEvent = entry.find("last_event_generation");
+    if (lastEvent != entry.end() && !lastEvent->is_null())
+        r.lastEventAt = number("last_event_generation");
     r.statistics = StatisticsOf(Member(entry, "statistics", Json::value_t::object, part), part);
     if (r.id.point >= points.size() || r.id.run >= part.runs)
         throw Refused(Quoted(part.path) + " is damaged: it holds run " + std::to_string(r.id.run)

@@ -127,6 +127,28 @@ std::string SaturationWarnings(const std::vector<RunResult>& runs)
     return out;
 }
 
+// Runs whose last generations had no event: when every timeline is carried
+// over and none is left to be born, no timeline is born again as long as the
+// carried ones are put back, so such a run goes on without events and its
+// ratios stand still.
+std::string EventlessWarnings(const std::vector<RunResult>& runs)
+{
+    std::string out;
+    for (const RunResult& r : runs) {
+        if (r.generations == 0 || r.lastEventAt == r.generations)
+            continue;
+        const std::string since = r.lastEventAt == 0
+            ? "in any of its " + std::to_string(r.generations) + " generations"
+            : "after generation " + std::to_string(r.lastEventAt) + " (its last "
+                + std::to_string(r.generations - r.lastEventAt) + ")";
+        out += Format("warning: run with generator seed %" PRIu64 " had no event %s: its "
+                      "population may have died out (every timeline carried over, none left to be "
+                      "born), and its ratios stand still while it has no events\n",
+            r.id.seed, since.c_str());
+    }
+    return out;
+}
+
 std::int64_t Total(const std::vector<RunResult>& runs, std::int64_t RunResult::*field)
 {
     std::int64_t total = 0;
@@ -288,6 +310,7 @@ std::string TextReport(const ReportContext& c, const std::vector<RunResult>& run
     std::string out = TextHeader(c, runs);
     out += c.swept.empty() ? TextRatios(summaries, c.runs) : TextSweep(c, summaries);
     out += SaturationWarnings(runs);
+    out += EventlessWarnings(runs);
     // A single run on a given generator seed names it in the header.
     return c.experiment.generatorSeed ? out : out + TextRunSeeds(runs);
 }
@@ -400,6 +423,7 @@ Json JsonRuns(const std::vector<RunResult>& runs)
         entry["attempts"] = r.attempts;
         entry["saturated"] = r.saturatedAt != 0;
         entry["saturated_at"] = r.saturatedAt != 0 ? Json(r.saturatedAt) : Json(nullptr);
+        entry["last_event_generation"] = r.lastEventAt != 0 ? Json(r.lastEventAt) : Json(nullptr);
         entry["statistics"] = JsonStatistics(r.statistics);
         results.push_back(entry);
     }

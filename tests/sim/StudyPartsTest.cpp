@@ -422,9 +422,10 @@ std::string OtherVersion()
     return other;
 }
 
+// A format no version has written yet.
 void AnotherFormat(std::string& bytes)
 {
-    SetUnsigned(bytes, FormatAt, 2);
+    SetUnsigned(bytes, FormatAt, 99);
 }
 void AnotherVersion(std::string& bytes)
 {
@@ -491,7 +492,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BadCheckpoint,
         DamageCase {"a_report", false, "c.ckpt", MakeJson, "",
             "--resume: 'DIR/c.ckpt' is not a zelcalc-sim checkpoint"},
         DamageCase {"another_format", false, "c.ckpt", AnotherFormat, "",
-            "--resume: 'DIR/c.ckpt' is in checkpoint format 2, which this version does not "
+            "--resume: 'DIR/c.ckpt' is in checkpoint format 99, which this version does not "
             "read"},
         DamageCase {"another_version", false, "c.ckpt", AnotherVersion, "",
             "--resume: 'DIR/c.ckpt' was written by zelcalc-sim OTHER, not by this version "

@@ -3,6 +3,7 @@
 // the tool gave before its sizes became options, a sweep's points equal the
 // same studies run one by one, and an experiment file equals its command
 // line.
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -196,6 +197,46 @@ TEST_F(Program, TheSmallestAndLargestSizesRun)
         EXPECT_GT(report["events"].get<std::int64_t>(), 0) << sizes;
         EXPECT_FALSE(report["partial"].get<bool>());
     }
+}
+
+// A run's last generation with an event is reported, and a run without
+// events in its last generations is named in a warning: small populations
+// die out (every timeline carried over, none left to be born), and their
+// ratios then stand still. At the window's sizes no run stops having events.
+TEST_F(Program, RunsThatStopHavingEventsAreNamed)
+{
+    const std::string study = "--timelines 5 --generations 300 --runs 6 --seed 1";
+    const Result rows = Run(study + " --per-generation --format json");
+    ASSERT_EQ(rows.status, 0) << rows.err;
+    const Json report = Json::parse(rows.out);
+    std::map<std::uint64_t, std::int64_t> lastEvent; // by run, from the rows
+    for (const Json& row : report["per_generation"]) {
+        if (row["generation_counts"]["events"].get<int>() > 0)
+            lastEvent[row["run"]] = row["generation"];
+    }
+    const Result text = Run(study);
+    ASSERT_EQ(text.status, 0) << text.err;
+    int quiet = 0;
+    for (const Json& run : report["run_results"]) {
+        const std::int64_t last = lastEvent[run["run"].get<std::uint64_t>()];
+        const std::string warning = "warning: run with generator seed "
+            + run["seed_text"].get<std::string>() + " had no event after generation "
+            + std::to_string(last) + " (its last " + std::to_string(300 - last) + ")";
+        if (last < 300) {
+            ++quiet;
+            EXPECT_EQ(run["last_event_generation"], last);
+            EXPECT_NE(text.out.find(warning), std::string::npos) << warning << "\n" << text.out;
+        } else {
+            EXPECT_EQ(text.out.find("seed " + run["seed_text"].get<std::string>() + " had no"),
+                std::string::npos);
+        }
+    }
+    EXPECT_GT(quiet, 0) << "no run of 5 timelines died out in 300 generations";
+
+    const Result window = Run("--generations 2000 --runs 3 --seed 1 --format json");
+    ASSERT_EQ(window.status, 0) << window.err;
+    for (const Json& run : Json::parse(window.out)["run_results"])
+        EXPECT_EQ(run["last_event_generation"], 2000);
 }
 
 } // namespace
