@@ -235,7 +235,8 @@ TEST_F(Program, RunsThatStopHavingEventsAreNamed)
 
     const Result window = Run("--generations 2000 --runs 3 --seed 1 --format json");
     ASSERT_EQ(window.status, 0) << window.err;
-    for (const Json& run : Json::parse(window.out)["run_results"])
+    const Json windowReport = Json::parse(window.out);
+    for (const Json& run : windowReport["run_results"])
         EXPECT_EQ(run["last_event_generation"], 2000);
 }
 
