@@ -144,13 +144,13 @@ QString ZELcalculationform::ChartToolTip(const QPointF& chartPoint) const
 {
     if (!Calc)
         return {};
-    const ChartInspector::Finding finding = inspector_.At(*Calc, chartPoint.x(), chartPoint.y());
-    const QString text = QString::fromStdString(ChartInspector::Describe(finding));
+    const ChartLookup::Finding finding = lookup_.At(*Calc, chartPoint.x(), chartPoint.y());
+    const QString text = QString::fromStdString(ChartLookup::Describe(finding));
     if (text.isEmpty())
         return {};
     QStringList lines = text.toHtmlEscaped().split(u'\n');
     // The group's colour as a swatch before the line that names the group.
-    if (finding.kind == ChartInspector::Finding::Kind::Timeline && finding.groupSize > 0) {
+    if (finding.kind == ChartLookup::Finding::Kind::Timeline && finding.groupSize > 0) {
         lines.back() = QStringLiteral("<span style=\"background-color:%1\">&nbsp;&nbsp;&nbsp;&nbsp;"
                                       "</span>&nbsp;%2")
                            .arg(ColourName(finding.groupColour), lines.back());

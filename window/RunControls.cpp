@@ -84,7 +84,7 @@ void ZELcalculationform::cmdNGroups_Click()
         SetCaption(*cmdNGroups, resume);
         SetLabelText(*lblStatus, "paused");
         Calc->DisplayNoeticGroups(t);
-        inspector_.ColumnsRepainted(t);
+        lookup_.ColumnsRepainted(t);
         // A group view started again before the one on the stack has seen
         // its release: that one goes on holding, now for this view.
         if (groupViewDepth_ > 0)

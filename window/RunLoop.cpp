@@ -87,7 +87,7 @@ void ZELcalculationform::StartRun(bool stepped)
     }
 
     timelineBox->Clear();
-    inspector_.Cleared();
+    lookup_.Cleared();
 
     // Every statistic but vPassedAvg, which the run start leaves as the run
     // before left it: no label shows it, and the new run's first passage
@@ -226,7 +226,7 @@ bool ZELcalculationform::RunTick()
     Calc->SeparateLandDarrays(t);
     CalcPassageWith(*Calc, t, Stats);
     Calc->UpdateTimeline(t);
-    inspector_.TickDrawn(*Calc, t);
+    lookup_.TickDrawn(*Calc, t);
 
     SetLabelText(*lblNumEvents, QString::number(Stats.vNumEventsTotal));
     SetLabelText(*MergedRatio, RatioText(Stats.vMergedRatioAvg, 3));

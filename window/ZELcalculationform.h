@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "ChartInspector.h"
+#include "ChartLookup.h"
 #include "Clock.h"
 #include "FastForward.h"
 #include "RandomSource.h"
@@ -86,9 +86,9 @@ public:
     // The twelve statistics, then the three ratios as their labels show them,
     // one a line: name, tab, value (and for a ratio, tab, its theory).
     QString StatisticsText() const;
-    // The tooltip for a point of the chart: what ChartInspector finds there.
+    // The tooltip for a point of the chart: what ChartLookup finds there.
     QString ChartToolTip(const QPointF& chartPoint) const;
-    const ChartInspector& Inspector() const { return inspector_; }
+    const ChartLookup& Lookup() const { return lookup_; }
     // The open save dialog, if any.
     QFileDialog* SaveDialog() const;
 
@@ -179,6 +179,6 @@ private:
     // that the start has set up.
     bool restartPending_ = false;
     // The passages drawn on the chart since it was last cleared.
-    ChartInspector inspector_;
+    ChartLookup lookup_;
     QPointer<QFileDialog> saveDialog_;
 };

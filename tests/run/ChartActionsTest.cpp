@@ -66,8 +66,8 @@ void ChartActionsTest::tooltipOverAMergedPassageInAStepHold()
             return;
         }
         found = true;
-        const ChartInspector::Passage& passage = form.Inspector().Passages().back();
-        const ChartInspector::Passage::Passer& passer = passage.passed.front();
+        const ChartLookup::Passage& passage = form.Lookup().Passages().back();
+        const ChartLookup::Passage::Passer& passer = passage.passed.front();
         // A point of the passer's line to the newborn that lies between rows.
         const int x0 = 13 + passer.death, y0 = 3 + 5 * passer.slot;
         const int x1 = 13 + passage.tick, y1 = 3 + 5 * passage.newborn;

@@ -2,7 +2,7 @@
 // What the chart's tooltip says under a point, from a generation built by
 // hand and drawn by the engine tick by tick, as the window draws it.
 
-#include "ChartInspector.h"
+#include "ChartLookup.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -54,7 +54,7 @@ protected:
             calc.SeparateLandDarrays(t);
             CalcPassageWith(calc, t, stats);
             calc.UpdateTimeline(t);
-            inspector.TickDrawn(calc, t);
+            lookup.TickDrawn(calc, t);
         }
         next = last + 1;
     }
@@ -62,7 +62,7 @@ protected:
     // The tooltip text at the centre of pixel (x, y).
     std::string TextAt(int x, int y) const
     {
-        return ChartInspector::Describe(inspector.At(calc, x + 0.5, y + 0.5));
+        return ChartLookup::Describe(lookup.At(calc, x + 0.5, y + 0.5));
     }
 
     static int X(Tick tick) { return 13 + tick; }
@@ -72,7 +72,7 @@ protected:
     ChartRaster raster;
     ZELcalculations calc;
     RunStatistics stats;
-    ChartInspector inspector;
+    ChartLookup lookup;
     Tick next = 0;
 };
 
@@ -133,11 +133,11 @@ TEST_F(HandBuiltGeneration, SaysWhatLiesUnderThePoint)
 TEST_F(HandBuiltGeneration, NamesTheGroupByColourAndSize)
 {
     DrawUpTo(420);
-    const ChartInspector::Finding newborn = inspector.At(calc, X(380) + 0.5, Y(26) + 0.5);
-    EXPECT_EQ(newborn.kind, ChartInspector::Finding::Kind::Timeline);
+    const ChartLookup::Finding newborn = lookup.At(calc, X(380) + 0.5, Y(26) + 0.5);
+    EXPECT_EQ(newborn.kind, ChartLookup::Finding::Kind::Timeline);
     EXPECT_EQ(newborn.groupColour, PaletteColour(26));
     EXPECT_EQ(newborn.groupSize, 2);
-    const ChartInspector::Finding merged = inspector.At(calc, X(20) + 0.5, Y(9) + 0.5);
+    const ChartLookup::Finding merged = lookup.At(calc, X(20) + 0.5, Y(9) + 0.5);
     EXPECT_EQ(merged.groupColour, PaletteColour(12));
     EXPECT_EQ(merged.groupSize, 4);
 }
@@ -145,16 +145,16 @@ TEST_F(HandBuiltGeneration, NamesTheGroupByColourAndSize)
 TEST_F(HandBuiltGeneration, KeepsTheGenerationsPassagesUntilTheChartIsCleared)
 {
     DrawUpTo(140);
-    EXPECT_TRUE(inspector.Passages().empty()); // ex nihilo events draw no line
+    EXPECT_TRUE(lookup.Passages().empty()); // ex nihilo events draw no line
     DrawUpTo(150);
-    ASSERT_EQ(inspector.Passages().size(), 1U);
+    ASSERT_EQ(lookup.Passages().size(), 1U);
     EXPECT_EQ(TextAt((X(50) + X(150)) / 2, (Y(40) + Y(12)) / 2), MergedAt150);
     DrawUpTo(598);
-    EXPECT_EQ(inspector.Passages().size(), 2U);
-    EXPECT_EQ(inspector.LastColumn(), 598);
+    EXPECT_EQ(lookup.Passages().size(), 2U);
+    EXPECT_EQ(lookup.LastColumn(), 598);
     DrawUpTo(599); // the chart is cleared after tick 599
-    EXPECT_EQ(inspector.LastColumn(), -1);
-    EXPECT_TRUE(inspector.Passages().empty());
+    EXPECT_EQ(lookup.LastColumn(), -1);
+    EXPECT_TRUE(lookup.Passages().empty());
     EXPECT_EQ(TextAt(X(200), Y(12)), "");
 }
 
@@ -164,18 +164,18 @@ TEST_F(HandBuiltGeneration, TheGroupViewsColumnsCountAsDrawn)
     DrawUpTo(150);
     EXPECT_EQ(TextAt(X(151), Y(12) + 2), "");
     calc.DisplayNoeticGroups(151);
-    inspector.ColumnsRepainted(151);
+    lookup.ColumnsRepainted(151);
     EXPECT_EQ(TextAt(X(151), Y(12) + 2), Slot12);
-    EXPECT_EQ(inspector.LastColumn(), 151);
+    EXPECT_EQ(lookup.LastColumn(), 151);
 }
 
-TEST(ChartInspector, AnEmptyChartShowsNothing)
+TEST(ChartLookup, AnEmptyChartShowsNothing)
 {
     NoDraws random;
     NullSurface surface;
     ZELcalculations calc(random, surface);
-    const ChartInspector inspector;
-    EXPECT_EQ(inspector.At(calc, 100.5, 63.5).kind, ChartInspector::Finding::Kind::Nothing);
+    const ChartLookup lookup;
+    EXPECT_EQ(lookup.At(calc, 100.5, 63.5).kind, ChartLookup::Finding::Kind::Nothing);
 }
 
 } // namespace

@@ -13,7 +13,7 @@ class ZELcalculations;
 // so the window reports each tick to this class as it is drawn and this class
 // keeps the generation's passages until the chart is cleared. The population
 // and the groups are read from the engine when asked.
-class ChartInspector
+class ChartLookup
 {
 public:
     // One passage as the chart drew it: a line from each passing timeline's

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ChartInspector.h"
+#include "ChartLookup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +32,7 @@ std::string TickText(Tick tick)
 
 } // namespace
 
-void ChartInspector::TickDrawn(const ZELcalculations& calc, Tick t)
+void ChartLookup::TickDrawn(const ZELcalculations& calc, Tick t)
 {
     // Tick 0 begins a generation; whatever a group view left of the one
     // before belongs to another population.
@@ -51,18 +51,18 @@ void ChartInspector::TickDrawn(const ZELcalculations& calc, Tick t)
     passages_.push_back(std::move(passage));
 }
 
-void ChartInspector::ColumnsRepainted(Tick t)
+void ChartLookup::ColumnsRepainted(Tick t)
 {
     lastColumn_ = std::max(lastColumn_, std::min(t, LastTick));
 }
 
-void ChartInspector::Cleared()
+void ChartLookup::Cleared()
 {
     lastColumn_ = -1;
     passages_.clear();
 }
 
-const ChartInspector::Passage* ChartInspector::NearestPassage(
+const ChartLookup::Passage* ChartLookup::NearestPassage(
     const ZELcalculations& calc, double x, double y) const
 {
     const auto pointX = [&](Tick tick) { return calc.XOffset + calc.XScale * tick + 0.5; };
@@ -82,7 +82,7 @@ const ChartInspector::Passage* ChartInspector::NearestPassage(
     return nearest;
 }
 
-ChartInspector::Finding ChartInspector::At(const ZELcalculations& calc, double x, double y) const
+ChartLookup::Finding ChartLookup::At(const ZELcalculations& calc, double x, double y) const
 {
     Finding finding;
     if (lastColumn_ < 0 || calc.XScale <= 0 || calc.YScale <= 0)
@@ -128,7 +128,7 @@ ChartInspector::Finding ChartInspector::At(const ZELcalculations& calc, double x
     return finding;
 }
 
-std::string ChartInspector::Describe(const Finding& finding)
+std::string ChartLookup::Describe(const Finding& finding)
 {
     switch (finding.kind) {
     case Finding::Kind::Nothing:
