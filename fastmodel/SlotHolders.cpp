@@ -30,6 +30,26 @@ bool InTable(
     return table.Holds(lowest, highest);
 }
 
+// Empties the entries of the population's times, the only ones a removal
+// leaves holding anyone, and forgets the times outside the table.
+template <class Entry>
+void EmptyEntries(
+    TimeTable<Entry>& table, bool inTable, std::span<const Tick> birth, std::span<const Tick> death)
+{
+    const auto emptyIn = [&](const auto& lookup) {
+        for (std::size_t i = 0; i < birth.size(); ++i) {
+            lookup[birth[i]] = Entry {};
+            lookup[death[i]] = Entry {};
+        }
+    };
+    if (inTable) {
+        emptyIn(typename TimeTable<Entry>::Direct(table));
+    } else {
+        emptyIn(typename TimeTable<Entry>::View(table));
+        table.ClearOverflow();
+    }
+}
+
 } // namespace
 
 // The loops that every population goes through. A time found held as a slot
@@ -69,22 +89,7 @@ std::size_t SlotMasks::EnterAllIn(
 
 void SlotMasks::EmptyAll(std::span<const Tick> birth, std::span<const Tick> death)
 {
-    if (inTable_) {
-        EmptyAllIn(TimeTable<Entry>::Direct(table_), birth, death);
-    } else {
-        EmptyAllIn(TimeTable<Entry>::View(table_), birth, death);
-        table_.ClearOverflow();
-    }
-}
-
-template <class Lookup>
-void SlotMasks::EmptyAllIn(
-    const Lookup& table, std::span<const Tick> birth, std::span<const Tick> death)
-{
-    for (std::size_t i = 0; i < birth.size(); ++i) {
-        table[birth[i]].births = 0;
-        table[death[i]].deaths = 0;
-    }
+    EmptyEntries(table_, inTable_, birth, death);
 }
 
 SlotLists::SlotLists(Tick lowest, Tick highest, int timelines)
@@ -130,20 +135,5 @@ std::size_t SlotLists::EnterAllIn(
 
 void SlotLists::EmptyAll(std::span<const Tick> birth, std::span<const Tick> death)
 {
-    if (inTable_) {
-        EmptyAllIn(TimeTable<Entry>::Direct(table_), birth, death);
-    } else {
-        EmptyAllIn(TimeTable<Entry>::View(table_), birth, death);
-        table_.ClearOverflow();
-    }
-}
-
-template <class Lookup>
-void SlotLists::EmptyAllIn(
-    const Lookup& table, std::span<const Tick> birth, std::span<const Tick> death)
-{
-    for (std::size_t i = 0; i < birth.size(); ++i) {
-        table[birth[i]].births = -1;
-        table[death[i]].deaths = -1;
-    }
+    EmptyEntries(table_, inTable_, birth, death);
 }

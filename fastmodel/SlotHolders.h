@@ -132,9 +132,6 @@ private:
     template <class Lookup>
     static std::size_t EnterAllIn(const Lookup& table, std::span<const Tick> birth,
         std::span<const Tick> death, Tick* shared);
-    template <class Lookup>
-    static void EmptyAllIn(
-        const Lookup& table, std::span<const Tick> birth, std::span<const Tick> death);
     static void SetTimes(Set members, Tick time, std::span<Tick> times)
     {
         for (; members != 0; members &= members - 1)
@@ -243,9 +240,6 @@ private:
     template <class Lookup>
     std::size_t EnterAllIn(const Lookup& table, std::span<const Tick> birth,
         std::span<const Tick> death, Tick* shared);
-    template <class Lookup>
-    static void EmptyAllIn(
-        const Lookup& table, std::span<const Tick> birth, std::span<const Tick> death);
 
     TimeTable<Entry> table_;
     bool inTable_ = false;
