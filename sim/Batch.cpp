@@ -252,6 +252,27 @@ void Batch::FinishRun(std::uint64_t k)
     running_[k].reset();
 }
 
+// Advances the runs `left` (by index) on the threads up to generation
+// `until`, handing `after` each run's index and row after every generation,
+// and finishes the runs that are done.
+template <class After>
+void Batch::AdvanceRuns(const std::vector<std::uint64_t>& left, std::int64_t until, After after)
+{
+    ParallelFor(left.size(), settings_.threads, [&](std::uint64_t i, unsigned worker) {
+        const std::uint64_t k = left[i];
+        if (Interrupted())
+            return;
+        Start(k);
+        RunInProgress& run = *running_[k];
+        run.Advance(until, workspaces_[worker].For(run.OfPoint().sizes),
+            [&](std::int64_t g, const RunStatistics& s, const GenerationCounts& c) {
+                after(k, HeldRow {g, s, c});
+            });
+        if (run.Done())
+            FinishRun(k);
+    });
+}
+
 BatchEnd Batch::GoIndependently()
 {
     std::vector<std::uint64_t> left;
@@ -259,17 +280,7 @@ BatchEnd Batch::GoIndependently()
         if (!finished_[k])
             left.push_back(k);
     }
-    ParallelFor(left.size(), settings_.threads, [&](std::uint64_t i, unsigned worker) {
-        const std::uint64_t k = left[i];
-        if (Interrupted())
-            return;
-        Start(k);
-        RunInProgress& run = *running_[k];
-        run.Advance(NoGeneration, workspaces_[worker].For(run.OfPoint().sizes),
-            [](std::int64_t, const RunStatistics&, const GenerationCounts&) {});
-        if (run.Done())
-            FinishRun(k);
-    });
+    AdvanceRuns(left, NoGeneration, [](std::uint64_t, const HeldRow&) {});
     return HowItStopped();
 }
 
@@ -295,19 +306,9 @@ BatchEnd Batch::GoTogether()
                 HandOn(NoGeneration);
             return HowItStopped();
         }
-        ParallelFor(left.size(), settings_.threads, [&](std::uint64_t i, unsigned worker) {
-            const std::uint64_t k = left[i];
-            if (Interrupted())
-                return;
-            Start(k);
-            RunInProgress& run = *running_[k];
-            run.Advance(slowest + block, workspaces_[worker].For(run.OfPoint().sizes),
-                [&](std::int64_t g, const RunStatistics& s, const GenerationCounts& c) {
-                    if (g % settings_.every == 0)
-                        held_[k].push_back({g, s, c});
-                });
-            if (run.Done())
-                FinishRun(k);
+        AdvanceRuns(left, slowest + block, [&](std::uint64_t k, const HeldRow& row) {
+            if (row.generation % settings_.every == 0)
+                held_[k].push_back(row);
         });
         // The rows of the generations that every run still going has reached.
         std::int64_t reached = NoGeneration;

@@ -138,6 +138,8 @@ private:
     BatchEnd HowItStopped() const;
     void Start(std::uint64_t k);
     void FinishRun(std::uint64_t k);
+    template <class After>
+    void AdvanceRuns(const std::vector<std::uint64_t>& left, std::int64_t until, After after);
     BatchEnd GoIndependently();
     BatchEnd GoTogether();
     bool HandOn(std::int64_t through);
