@@ -397,6 +397,13 @@ bool IsSampleGeneration(std::int64_t g, std::int64_t last)
     return std::floor(step) != std::floor(before);
 }
 
+void SortByPointAndRun(std::vector<RunResult>& results)
+{
+    std::sort(results.begin(), results.end(), [](const RunResult& a, const RunResult& b) {
+        return a.id.point != b.id.point ? a.id.point < b.id.point : a.id.run < b.id.run;
+    });
+}
+
 std::vector<RunResult> RunBatch(const BatchSettings& settings)
 {
     Batch batch(settings);

@@ -156,6 +156,10 @@ private:
 // A whole batch at once.
 std::vector<RunResult> RunBatch(const BatchSettings& settings);
 
+// Point by point, and within a point in the order of the runs' numbers: the
+// order of every report.
+void SortByPointAndRun(std::vector<RunResult>& results);
+
 // Whether a plot sample is kept after generation g: every one of the first
 // hundred, then about a hundred and fifty per decade, and the last one.
 bool IsSampleGeneration(std::int64_t g, std::int64_t last);

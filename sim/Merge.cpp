@@ -224,9 +224,7 @@ std::vector<RunResult> FinishedRuns(
                 results.push_back(r);
         }
     }
-    std::sort(results.begin(), results.end(), [](const RunResult& a, const RunResult& b) {
-        return a.id.point != b.id.point ? a.id.point < b.id.point : a.id.run < b.id.run;
-    });
+    SortByPointAndRun(results);
     return results;
 }
 

@@ -5,13 +5,6 @@
 
 namespace {
 
-void SortByPointAndRun(std::vector<RunResult>& results)
-{
-    std::stable_sort(results.begin(), results.end(), [](const RunResult& a, const RunResult& b) {
-        return a.id.point != b.id.point ? a.id.point < b.id.point : a.id.run < b.id.run;
-    });
-}
-
 std::int64_t GenerationsOf(const std::vector<Point>& points)
 {
     std::int64_t total = 0;
