@@ -78,7 +78,7 @@ Options StudyOptions(const std::string& command, const Part& part)
     if (!line.error.empty() || line.request != Request::Run)
         throw Refused(Quoted(part.path) + " is damaged: its command does not read: " + line.error);
     Options& o = line.options;
-    o.shard.reset();
+    o.experiment.shard.reset();
     o.perGeneration = false;
     o.every = 1;
     o.format = OutputFormat::Json;
@@ -275,7 +275,7 @@ int RunMerge(const MergeOptions& merge)
     // The report of the whole study, as if it had run at once.
     Options o = parts.front().options;
     o.format = merge.format;
-    o.shard.reset();
+    o.experiment.shard.reset();
     ReportContext context = MakeContext(o);
     context.runs = parts.front().runs;
     context.missing = missing;

@@ -317,7 +317,7 @@ int RunAndReport(const Options& o, ReportContext& context, OpenOutputs& outputs,
     settings.stop = &StopSignals::Requested();
     settings.pause = &pause;
     settings.progress = &progress;
-    StudyRuns runs(o, settings);
+    StudyRuns runs(o.experiment, settings);
     if (resumed) {
         if (std::string error; !runs.Restore(resumed->study, error)) {
             Complain("--resume: '" + o.resumeFile + "' is damaged: " + error);
@@ -371,7 +371,7 @@ ReportContext MakeContext(const Options& o)
     context.experiment = o.experiment;
     context.points = Points(o.experiment);
     context.swept = SweptParameters(o.experiment);
-    context.shard = o.shard;
+    context.shard = o.experiment.shard;
     return context;
 }
 
@@ -416,6 +416,6 @@ int RunStudy(Options o, bool seedGiven)
         return ExitFailed;
     }
     if (status == ExitDone && StopSignals::Number() != 0)
-        status = 128 + StopSignals::Number();
+        status = ExitStoppedBy(StopSignals::Number());
     return status;
 }

@@ -3,14 +3,9 @@
 
 #include <string>
 
+#include "ExitStatus.h"
 #include "Options.h"
 #include "Report.h"
-
-// Exit statuses of zelcalc-sim.
-inline constexpr int ExitDone = 0;
-inline constexpr int ExitFailed = 1; // an output could not be written, or a population built
-inline constexpr int ExitBadArguments = 2;
-// Stopped by signal N: 128 + N.
 
 // Runs what the options ask for: the outputs opened first, then the chart,
 // the runs with their progress, the report on standard output, the trace and

@@ -22,5 +22,9 @@ std::string ReadValues(const std::string& text, std::uint64_t lowest, std::uint6
 // Values written back as ReadValues reads them: ranges where they run evenly.
 std::string ValuesText(const std::vector<std::uint64_t>& values);
 
+// A number as the options write it: the shortest text that reads back as it,
+// in the style of %g (0.0001, not 1e-04).
+std::string NumberText(double value);
+
 // At most this many values in one list.
 inline constexpr std::size_t MostValues = 10'000;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Convergence.h"
-#include "Options.h"
 #include "SavedOutput.h"
+#include "StudyIdentity.h"
 #include "StudyRuns.h"
 
 // Everything a study needs to go on where it stopped.
@@ -41,9 +41,6 @@ std::optional<CheckpointContents> ReadCheckpoint(const std::string& path,
 // new one is complete on disk.
 bool WriteCheckpoint(
     const std::string& path, const CheckpointContents& contents, std::string& error);
-
-// The options that a checkpoint of a study with these options must match.
-OptionList CheckpointIdentity(const Options& options);
 
 // Where the report so far is kept beside the checkpoint at `path`.
 std::string SavedOutputPath(const std::string& path);

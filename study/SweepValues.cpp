@@ -138,3 +138,11 @@ std::string ValuesText(const std::vector<std::uint64_t>& values)
     }
     return text;
 }
+
+std::string NumberText(double value)
+{
+    char buffer[32];
+    const auto [end, error]
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general);
+    return error == std::errc() ? std::string(buffer, end) : std::string("0");
+}

@@ -8,6 +8,14 @@
 
 #include "ModelSizes.h"
 
+// One of `count` parts of a study's runs, counted from 1: shard K of N holds
+// the runs r with r mod N = K - 1, at every point.
+struct Shard
+{
+    std::uint64_t index = 1;
+    std::uint64_t count = 1;
+};
+
 // What determines a study's results: the model's sizes and the generations
 // per run, each one value or a list (a sweep), the runs at every point, and
 // the seed that the runs' generator seeds derive from.
@@ -28,14 +36,8 @@ struct Experiment
     // every point, or until `maxRuns` runs are done.
     std::optional<double> untilHalfWidth;
     std::uint64_t maxRuns = 0;
-};
-
-// One of `count` parts of a study's runs, counted from 1: shard K of N holds
-// the runs r with r mod N = K - 1, at every point.
-struct Shard
-{
-    std::uint64_t index = 1;
-    std::uint64_t count = 1;
+    // Only these runs of the study, on the seeds they have in the whole of it.
+    std::optional<Shard> shard;
 };
 
 // How many of runs 0 .. runs - 1 the shard holds.

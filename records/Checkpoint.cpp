@@ -467,16 +467,6 @@ bool WriteCheckpoint(
     return file->Commit(error);
 }
 
-OptionList CheckpointIdentity(const Options& options)
-{
-    OptionList identity = ReportOptions(options);
-    // The plot of a single point needs the samples that only a plotted
-    // study keeps.
-    if (!options.plotFile.empty())
-        identity.emplace_back("--plot", "");
-    return identity;
-}
-
 std::string SavedOutputPath(const std::string& path)
 {
     return path + ".output";

@@ -7,6 +7,7 @@
 #include "CheckedOutput.h"
 #include "FastRun.h"
 #include "NoeticGroups.h"
+#include "RunTracer.h"
 
 // Writes the trace of one run, at the reference sizes:
 //   generation G attempts A
@@ -18,16 +19,17 @@
 // and after the last generation one line
 //   stats n1 n2 ...   (the twelve statistics in CalcPassage's order)
 // It follows the events of each generation as the fast model evaluates them.
-class TraceWriter final : public EventObserver
+class TraceWriter final : public RunTracer
 {
 public:
     TraceWriter(CheckedOutput& out, int timelines) : out_(out), groups_(timelines) { }
 
-    void BeginGeneration(std::int64_t generation, std::int64_t attempts, const Population& p);
+    void BeginGeneration(
+        std::int64_t generation, std::int64_t attempts, const Population& p) override;
     void OnEvent(const GenerationEvent& event, const Population& population) override;
-    void EndGeneration(const Population& p);
-    void Finish(const RunStatistics& stats);
-    bool Failed() const { return out_.Failed(); }
+    void EndGeneration(const Population& p) override;
+    void Finish(const RunStatistics& stats) override;
+    bool Failed() const override { return out_.Failed(); }
 
 private:
     CheckedOutput& out_;

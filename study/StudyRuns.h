@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Batch.h"
-#include "Options.h"
+#include "Experiment.h"
 #include "Summary.h"
 
 // Where a study's runs stand between two generations: what a checkpoint
@@ -29,13 +29,13 @@ class StudyRuns
 public:
     // `common` gives the points, the threads, the sinks and the flags; the
     // runs of each batch are filled in here.
-    StudyRuns(const Options& options, BatchSettings common);
+    StudyRuns(const Experiment& experiment, BatchSettings common);
     ~StudyRuns();
     StudyRuns(const StudyRuns&) = delete;
     StudyRuns& operator=(const StudyRuns&) = delete;
 
     // Taken up where a saved study left off; false, with the reason, when
-    // the state is not one of these options.
+    // the state is not one of this experiment.
     bool Restore(const StudyState& state, std::string& error);
     BatchEnd Go();
     StudyState Save() const;
@@ -51,11 +51,11 @@ public:
     std::int64_t GenerationsDone() const;
 
 private:
-    bool HasRule() const { return options_.experiment.untilHalfWidth.has_value(); }
+    bool HasRule() const { return experiment_.untilHalfWidth.has_value(); }
     BatchSettings SettingsOf(std::uint64_t batch) const;
     std::optional<StoppingOutcome> Decide(bool complete) const;
 
-    const Options& options_;
+    const Experiment& experiment_;
     BatchSettings common_;
     std::uint64_t batch_ = 0;
     std::vector<RunResult> earlier_;

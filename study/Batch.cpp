@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "FastRun.h"
-#include "Trace.h"
 
 namespace {
 
@@ -146,7 +145,7 @@ private:
 
     GenerationCounts RunGeneration(FastWorkspace& workspace)
     {
-        TraceWriter* trace = settings_.trace;
+        RunTracer* trace = settings_.trace;
         const std::int64_t g = result_.generations + 1;
         const std::int64_t attempts = fast_.SetUpGeneration(workspace);
         result_.attempts += attempts;

@@ -15,8 +15,8 @@ std::int64_t GenerationsOf(const std::vector<Point>& points)
 
 } // namespace
 
-StudyRuns::StudyRuns(const Options& options, BatchSettings common)
-    : options_(options),
+StudyRuns::StudyRuns(const Experiment& experiment, BatchSettings common)
+    : experiment_(experiment),
       common_(std::move(common)),
       current_(std::make_unique<Batch>(SettingsOf(0)))
 {
@@ -26,17 +26,17 @@ StudyRuns::~StudyRuns() = default;
 
 BatchSettings StudyRuns::SettingsOf(std::uint64_t batch) const
 {
-    const Experiment& e = options_.experiment;
+    const Experiment& e = experiment_;
     BatchSettings settings = common_;
     std::uint64_t count = e.runs;
     if (HasRule()) {
         settings.firstRun = batch * e.runs;
         count = std::min(e.runs, e.maxRuns - settings.firstRun);
         settings.convergenceOffset = settings.firstRun;
-    } else if (options_.shard) {
-        settings.firstRun = options_.shard->index - 1;
-        settings.runStep = options_.shard->count;
-        count = RunsOfShard(*options_.shard, e.runs);
+    } else if (e.shard) {
+        settings.firstRun = e.shard->index - 1;
+        settings.runStep = e.shard->count;
+        count = RunsOfShard(*e.shard, e.runs);
     }
     settings.seeds.clear();
     for (std::uint64_t i = 0; i < count; ++i)
@@ -47,8 +47,8 @@ BatchSettings StudyRuns::SettingsOf(std::uint64_t batch) const
 std::optional<StoppingOutcome> StudyRuns::Decide(bool complete) const
 {
     const std::uint64_t runs = Runs();
-    const StoppingOutcome outcome = DecideStopping(
-        options_.experiment, Summarize(common_.points.size(), earlier_), runs, complete);
+    const StoppingOutcome outcome
+        = DecideStopping(experiment_, Summarize(common_.points.size(), earlier_), runs, complete);
     if (complete && outcome.end == StoppingOutcome::End::Undecided)
         return std::nullopt;
     return outcome;
@@ -56,7 +56,7 @@ std::optional<StoppingOutcome> StudyRuns::Decide(bool complete) const
 
 bool StudyRuns::Restore(const StudyState& state, std::string& error)
 {
-    const Experiment& e = options_.experiment;
+    const Experiment& e = experiment_;
     const std::uint64_t batches = HasRule() ? (e.maxRuns + e.runs - 1) / e.runs : 1;
     if (state.batch >= batches + (HasRule() ? 1 : 0)) {
         error = "batch " + std::to_string(state.batch) + " of " + std::to_string(batches);
@@ -145,15 +145,15 @@ std::vector<RunResult> StudyRuns::Finish()
 
 std::uint64_t StudyRuns::Runs() const
 {
-    const Experiment& e = options_.experiment;
+    const Experiment& e = experiment_;
     if (HasRule())
         return std::min(e.maxRuns, (batch_ + (current_ ? 1 : 0)) * e.runs);
-    return options_.shard ? RunsOfShard(*options_.shard, e.runs) : e.runs;
+    return e.shard ? RunsOfShard(*e.shard, e.runs) : e.runs;
 }
 
 std::int64_t StudyRuns::TotalGenerations() const
 {
-    const Experiment& e = options_.experiment;
+    const Experiment& e = experiment_;
     const std::uint64_t runs = HasRule() ? e.maxRuns : Runs();
     return GenerationsOf(common_.points) * static_cast<std::int64_t>(runs);
 }

@@ -10,8 +10,9 @@
 #include "CheckedOutput.h"
 #include "Experiment.h"
 #include "Interval.h"
-#include "Options.h"
 #include "Summary.h"
+
+enum class OutputFormat { Text, Json, Csv };
 
 // What the report says about the study besides its runs.
 struct ReportContext

@@ -14,8 +14,7 @@
 #include "GenerationStatistics.h"
 #include "Population.h"
 #include "RunStatistics.h"
-
-class TraceWriter;
+#include "RunTracer.h"
 
 // One run of one point of a study.
 struct RunId
@@ -62,7 +61,7 @@ struct BatchSettings
     std::int64_t every = 1; // the sink takes the generations that are multiples of it
     Convergence* convergence = nullptr; // the plot's samples, of a single point
     std::uint64_t convergenceOffset = 0; // the plot's runs before this batch's
-    TraceWriter* trace = nullptr; // of a single run
+    RunTracer* trace = nullptr; // of a single run
     const std::atomic<bool>* stop = nullptr; // set: finish the current generation and stop
     const std::atomic<bool>* pause = nullptr; // set: the same, to go on afterwards
     std::atomic<std::int64_t>* progress = nullptr; // generations done, all runs together
