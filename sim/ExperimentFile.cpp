@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ExperimentFile.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <toml++/toml.h>
+
+#include "SweepValues.h"
+
+namespace {
+
+// A key with its value, named as written ("section.x" for a key in a table).
+struct Entry
+{
+    std::string name;
+    const toml::node* value;
+    toml::source_position at;
+};
+
+// Every key of the file, tables opened unless they name an option, in the
+// order of the file.
+void CollectEntries(
+    const toml::table& table, const std::string& prefix, std::vector<Entry>& entries)
+{
+    for (const auto& [key, value] : table) {
+        const std::string name = prefix + std::string(key.str());
+        const toml::table* inner = value.as_table();
+        if (inner != nullptr && !inner->empty() && FindStudyOption("--" + name) == nullptr)
+            CollectEntries(*inner, name + ".", entries);
+        else
+            entries.push_back({name, &value, key.source().begin});
+    }
+}
+
+std::string TypeName(const toml::node& node)
+{
+    switch (node.type()) {
+    case toml::node_type::string:
+        return "a string";
+    case toml::node_type::integer:
+        return "an integer";
+    case toml::node_type::floating_point:
+        return "a float";
+    case toml::node_type::boolean:
+        return "a boolean";
+    case toml::node_type::date:
+        return "a date";
+    case toml::node_type::time:
+        return "a time";
+    case toml::node_type::date_time:
+        return "a date and time";
+    case toml::node_type::array:
+        return "an array";
+    case toml::node_type::table:
+    case toml::node_type::none:
+        break;
+    }
+    return "a table";
+}
+
+// What an option's key takes, in the words of its refusal.
+const char* Takes(ValueKind kind)
+{
+    switch (kind) {
+    case ValueKind::Flag:
+        return "true or false";
+    case ValueKind::Count:
+        return "an integer";
+    case ValueKind::Seed:
+        return "an integer or a string of digits";
+    case ValueKind::Number:
+        return "a number";
+    case ValueKind::Text:
+        return "a string";
+    case ValueKind::Sweep:
+        break;
+    }
+    return "an integer, an array of integers or a string";
+}
+
+// One value as the command line writes it, if the option takes its type.
+std::optional<std::string> ValueText(const toml::node& node, ValueKind kind)
+{
+    const bool sweep = kind == ValueKind::Sweep;
+    if (const auto* integer = node.as_integer(); integer != nullptr && kind != ValueKind::Text)
+        return kind == ValueKind::Flag ? std::nullopt
+                                       : std::optional(std::to_string(integer->get()));
+    if (const auto* number = node.as_floating_point();
+        number != nullptr && kind == ValueKind::Number)
+        return NumberText(number->get());
+    if (const auto* text = node.as_string();
+        text != nullptr && (kind == ValueKind::Text || kind == ValueKind::Seed || sweep))
+        return text->get();
+    return std::nullopt;
+}
+
+// The values of one key, or the reason they cannot be the option's.
+std::string ReadEntry(const Entry& entry, const OptionRow& row, FileValue& value)
+{
+    const std::string key = "'" + entry.name + "'";
+    const toml::array* array = entry.value->as_array();
+    if (array != nullptr && row.kind != ValueKind::Sweep)
+        return key + " takes one value, not an array";
+    if (array != nullptr && array->empty())
+        return key + " takes at least one value, not an empty array";
+    if (array != nullptr) {
+        for (const toml::node& item : *array) {
+            if (!item.is_integer())
+                return key + " takes an array of integers, not one holding " + TypeName(item);
+            value.texts.push_back(std::to_string(item.as_integer()->get()));
+        }
+        return {};
+    }
+    if (const auto* flag = entry.value->as_boolean();
+        flag != nullptr && row.kind == ValueKind::Flag) {
+        value.on = flag->get();
+        return {};
+    }
+    const std::optional<std::string> text = ValueText(*entry.value, row.kind);
+    if (!text)
+        return key + " takes " + Takes(row.kind) + ", not " + TypeName(*entry.value);
+    value.texts.push_back(*text);
+    return {};
+}
+
+std::string Position(const toml::source_position& at)
+{
+    return "line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
+}
+
+} // namespace
+
+ExperimentFile ReadExperimentFile(const std::string& path)
+{
+    ExperimentFile file;
+    std::ifstream in(path, std::ios::binary);
+    std::error_code error;
+    if (!in || std::filesystem::is_directory(path, error)) {
+        file.error = path + " was not readable (missing?)";
+        return file;
+    }
+    const std::string contents {std::istreambuf_iterator<char>(in), {}};
+    const std::string named = "'" + path + "'";
+    toml::table table;
+    try {
+        table = toml::parse(contents, std::string_view(path));
+    } catch (const toml::parse_error& e) {
+        file.error = named + " " + Position(e.source().begin) + ": " + std::string(e.description());
+        return file;
+    }
+    std::vector<Entry> entries;
+    CollectEntries(table, "", entries);
+    std::stable_sort(
+        entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.at < b.at; });
+    for (const Entry& entry : entries) {
+        const OptionRow* row = FindStudyOption("--" + entry.name);
+        if (row == nullptr || !row->inFile) {
+            file.error = named + ": unknown key '" + entry.name + "'";
+            return file;
+        }
+        FileValue value {row, {}, false};
+        if (std::string problem = ReadEntry(entry, *row, value); !problem.empty()) {
+            file.error = named + ": ";
+            file.error += problem;
+            return file;
+        }
+        file.values.push_back(std::move(value));
+    }
+    return file;
+}
