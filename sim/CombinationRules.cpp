@@ -205,11 +205,6 @@ const CombinationRule Rules[] = {
 
 } // namespace
 
-std::span<const CombinationRule> CombinationRules()
-{
-    return Rules;
-}
-
 std::string CheckCombinations(const GivenLine& line, int beforeRead)
 {
     for (const CombinationRule& rule : Rules) {

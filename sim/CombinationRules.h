@@ -2,7 +2,6 @@
 #pragma once
 
 #include <set>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,9 +29,6 @@ struct CombinationRule
     // readOrder is read. 0 for a rule checked once every value is read.
     int beforeRead = 0;
 };
-
-// Every rule, in the order they are checked.
-std::span<const CombinationRule> CombinationRules();
 
 // The message of the first rule of those checked before `beforeRead` that
 // the line breaks; empty when it breaks none.

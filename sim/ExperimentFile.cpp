@@ -27,7 +27,7 @@ void CollectEntries(
     for (const auto& [key, value] : table) {
         const std::string name = prefix + std::string(key.str());
         const toml::table* inner = value.as_table();
-        if (inner != nullptr && !inner->empty() && FindStudyOption("--" + name) == nullptr)
+        if (inner != nullptr && !inner->empty() && FindStudyKey(name) == nullptr)
             CollectEntries(*inner, name + ".", entries);
         else
             entries.push_back({name, &value, key.source().begin});
@@ -155,7 +155,7 @@ ExperimentFile ReadExperimentFile(const std::string& path)
     std::stable_sort(
         entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.at < b.at; });
     for (const Entry& entry : entries) {
-        const OptionRow* row = FindStudyOption("--" + entry.name);
+        const OptionRow* row = FindStudyKey(entry.name);
         if (row == nullptr || !row->inFile) {
             file.error = named + ": unknown key '" + entry.name + "'";
             return file;

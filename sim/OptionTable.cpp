@@ -377,3 +377,10 @@ const OptionRow* FindStudyOption(std::string_view name)
         [name](const OptionRow& row) { return row.name == name; });
     return found == std::end(StudyRows) ? nullptr : &*found;
 }
+
+const OptionRow* FindStudyKey(std::string_view key)
+{
+    const auto found = std::find_if(std::begin(StudyRows), std::end(StudyRows),
+        [key](const OptionRow& row) { return row.Key() == key; });
+    return found == std::end(StudyRows) ? nullptr : &*found;
+}

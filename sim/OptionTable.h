@@ -61,3 +61,6 @@ std::span<const OptionRow> MergeOptionRows();
 
 // The study's option by its name, or nullptr.
 const OptionRow* FindStudyOption(std::string_view name);
+
+// The study's option by its key in an experiment file, or nullptr.
+const OptionRow* FindStudyKey(std::string_view key);
