@@ -68,6 +68,7 @@ std::string Runs(std::uint64_t runs)
 // The rules in the order they are checked: the count of points comes before
 // anything that makes their list. A declarative table: one entry a rule.
 const CombinationRule Rules[] = {
+    // The two seeds clash among the values: after the counts, before the rest.
     {[](In in) { return in.Given("--seed") && in.Given("--generator-seed"); },
         [](In) -> std::string { return "--generator-seed: not with --seed"; },
         FindStudyOption("--format")->readOrder},
