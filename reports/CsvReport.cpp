@@ -2,7 +2,7 @@
 // The CSV report: comments naming the study, then either a row per generation
 // as the runs go on or, at the end, a row per run (a row per point of a
 // sweep), and closing comments.
-#include <cinttypes>
+#include <fmt/format.h>
 
 #include "ReportParts.h"
 #include "ReportWriters.h"
@@ -11,7 +11,6 @@
 namespace {
 
 using report::ExactText;
-using report::Format;
 using report::MissingText;
 using report::ParameterNames;
 using report::PartialNote;
@@ -72,8 +71,8 @@ std::string CsvRunRows(const std::vector<RunResult>& runs)
 {
     std::string out = "run,seed,generations,events,attempts,saturated" + CsvNames() + "\n";
     for (const RunResult& r : runs) {
-        out += Format("%" PRIu64 ",%" PRIu64 ",%" PRId64 ",%" PRId64 ",%" PRId64 ",%s", r.id.run,
-                   r.id.seed, r.generations, r.events, r.attempts, TrueOrFalse(r.saturatedAt != 0))
+        out += fmt::format("{},{},{},{},{},{}", r.id.run, r.id.seed, r.generations, r.events,
+                   r.attempts, TrueOrFalse(r.saturatedAt != 0))
             + CsvStatistics(r.statistics) + "\n";
     }
     return out;
@@ -81,7 +80,7 @@ std::string CsvRunRows(const std::vector<RunResult>& runs)
 
 std::string CsvNumber(bool present, double value)
 {
-    return present ? Format("%.17g", value) : "";
+    return present ? fmt::format("{:.17g}", value) : "";
 }
 
 std::string CsvPointRows(const ReportContext& c, const std::vector<PointSummary>& summaries)
@@ -132,11 +131,11 @@ public:
         const GenerationCounts& c) override
     {
         const ModelSizes& sizes = points_[id.point].sizes;
-        out_.Write(Format("%d,%d,%d,%" PRIu64 ",%" PRIu64 ",%" PRId64 ",%s", sizes.timelines,
-                       sizes.freshTimes, sizes.ticksPerGeneration, id.run, id.seed, generation,
+        out_.Write(fmt::format("{},{},{},{},{},{},{}", sizes.timelines, sizes.freshTimes,
+                       sizes.ticksPerGeneration, id.run, id.seed, generation,
                        TrueOrFalse(AnyCounterSaturated(s)))
             + CsvStatistics(s)
-            + Format(",%d,%d,%d,%d,%d,%d,%d\n", c.events, c.Passages(), c.unitary, c.Merged(),
+            + fmt::format(",{},{},{},{},{},{},{}\n", c.events, c.Passages(), c.unitary, c.Merged(),
                 c.exNihilo, c.passed, c.Reduced()));
         ++rows_;
         return !out_.Failed();

@@ -2,7 +2,7 @@
 #include "ReportParts.h"
 
 #include <charconv>
-#include <cinttypes>
+#include <fmt/format.h>
 
 #include "SweepValues.h"
 
@@ -32,10 +32,10 @@ std::string SaturationWarnings(const std::vector<RunResult>& runs)
     std::string out;
     for (const RunResult& r : runs) {
         if (r.saturatedAt != 0) {
-            out += Format("warning: run with generator seed %" PRIu64 " reached the 32-bit "
-                          "counter limit 2147483647 after generation %" PRId64
-                          "; its ratios are distorted from there on (use more runs with fewer "
-                          "generations)\n",
+            out += fmt::format("warning: run with generator seed {} reached the 32-bit "
+                               "counter limit 2147483647 after generation {}; its ratios are "
+                               "distorted from there on (use more runs with fewer "
+                               "generations)\n",
                 r.id.seed, r.saturatedAt);
         }
     }
@@ -56,10 +56,11 @@ std::string EventlessWarnings(const std::vector<RunResult>& runs)
             ? "in any of its " + std::to_string(r.generations) + " generations"
             : "after generation " + std::to_string(r.lastEventAt) + " (its last "
                 + std::to_string(r.generations - r.lastEventAt) + ")";
-        out += Format("warning: run with generator seed %" PRIu64 " had no event %s: its "
-                      "population may have died out (every timeline carried over, none left to be "
-                      "born), and its ratios stand still while it has no events\n",
-            r.id.seed, since.c_str());
+        out += fmt::format(
+            "warning: run with generator seed {} had no event {}: its "
+            "population may have died out (every timeline carried over, none left to be "
+            "born), and its ratios stand still while it has no events\n",
+            r.id.seed, since);
     }
     return out;
 }
@@ -76,16 +77,15 @@ std::int64_t Total(const std::vector<RunResult>& runs, std::int64_t RunResult::*
 std::string ShardText(const ReportContext& c)
 {
     const Shard& shard = *c.shard;
-    return Format("%" PRIu64 "/%" PRIu64 ", the runs r with r mod %" PRIu64 " = %" PRIu64
-                  ": %" PRIu64 " of the %" PRIu64 " runs",
-        shard.index, shard.count, shard.count, shard.index - 1, c.runs, c.experiment.runs);
+    return fmt::format("{}/{}, the runs r with r mod {} = {}: {} of the {} runs", shard.index,
+        shard.count, shard.count, shard.index - 1, c.runs, c.experiment.runs);
 }
 
 namespace {
 
 std::string HalfWidthText(const std::optional<double>& halfWidth)
 {
-    return halfWidth ? Format("%.6g", *halfWidth) : std::string("not yet known");
+    return halfWidth ? fmt::format("{:.6g}", *halfWidth) : std::string("not yet known");
 }
 
 } // namespace
@@ -97,19 +97,19 @@ std::string StoppingText(const ReportContext& c)
     const std::string wanted = NumberText(*e.untilHalfWidth);
     switch (s.end) {
     case StoppingOutcome::End::HalfWidth:
-        return Format("every 95%% half-width at most %s after %" PRIu64
-                      " runs (the largest %s), in batches of %" PRIu64,
-            wanted.c_str(), s.runs, HalfWidthText(s.largestHalfWidth).c_str(), e.runs);
+        return fmt::format(
+            "every 95% half-width at most {} after {} runs (the largest {}), in batches of {}",
+            wanted, s.runs, HalfWidthText(s.largestHalfWidth), e.runs);
     case StoppingOutcome::End::MostRuns:
-        return Format("--max-runs %" PRIu64 " reached before every 95%% half-width was at most "
-                      "%s (the largest %s), in batches of %" PRIu64,
-            e.maxRuns, wanted.c_str(), HalfWidthText(s.largestHalfWidth).c_str(), e.runs);
+        return fmt::format("--max-runs {} reached before every 95% half-width was at most "
+                           "{} (the largest {}), in batches of {}",
+            e.maxRuns, wanted, HalfWidthText(s.largestHalfWidth), e.runs);
     case StoppingOutcome::End::Undecided:
         break;
     }
-    return Format("undecided after %" PRIu64 " runs (stopped before every 95%% half-width was at "
-                  "most %s or --max-runs %" PRIu64 " was reached)",
-        s.runs, wanted.c_str(), e.maxRuns);
+    return fmt::format("undecided after {} runs (stopped before every 95% half-width was at "
+                       "most {} or --max-runs {} was reached)",
+        s.runs, wanted, e.maxRuns);
 }
 
 std::string MissingText(const ReportContext& c)

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,13 +15,6 @@
 namespace report {
 
 inline constexpr const char* ParameterNames[] = {"timelines", "range", "ticks", "generations"};
-
-std::string Format(const char* format, auto... values)
-{
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, format, values...);
-    return buffer;
-}
 
 // A single-precision statistic as the double it is exactly, in the shortest
 // text that reads back as that double: a reader sees the very value the

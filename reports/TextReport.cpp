@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The text report: the study's header, a table of the ratios (per point of a
 // sweep), the warnings and the run seeds, written at the end.
-#include <cinttypes>
+#include <fmt/format.h>
 #include <map>
 
 #include "ReportParts.h"
@@ -11,7 +11,6 @@
 namespace {
 
 using report::EventlessWarnings;
-using report::Format;
 using report::MissingText;
 using report::PartialNote;
 using report::RatioCaption;
@@ -28,14 +27,14 @@ std::string TextHeader(const ReportContext& c, const std::vector<RunResult>& run
     std::string out = "zelcalc-sim report\nversion:      " + c.version + "\n";
     out += "command:      " + c.command + "\n";
     if (e.generatorSeed) {
-        out += Format("generator seed: %" PRIu64 "\n", *e.generatorSeed);
+        out += fmt::format("generator seed: {}\n", *e.generatorSeed);
     } else {
-        out += Format("seed:         %" PRIu64 "%s\n", e.seed,
+        out += fmt::format("seed:         {}{}\n", e.seed,
             e.seedFromClock ? " (from the clock; repeat with --seed)" : "");
     }
     const std::string generations = ValuesText(e.generations);
-    out += Format("runs:         %" PRIu64 " x %s generations%s\n",
-        c.stopping ? c.stopping->runs : e.runs, generations.c_str(),
+    out += fmt::format("runs:         {} x {} generations{}\n",
+        c.stopping ? c.stopping->runs : e.runs, generations,
         c.points.size() > 1 ? " at each point" : "");
     if (c.shard)
         out += "shard:        " + ShardText(c) + "\n";
@@ -44,9 +43,9 @@ std::string TextHeader(const ReportContext& c, const std::vector<RunResult>& run
     if (!c.missing.empty())
         out += "missing:      " + MissingText(c) + "\n";
     if (c.points.size() > 1)
-        out += Format("points:       %zu\n", c.points.size());
-    out += Format("generations:  %" PRId64 " simulated\n", Total(runs, &RunResult::generations));
-    out += Format("events:       %" PRId64 " simulated\n", Total(runs, &RunResult::events));
+        out += fmt::format("points:       {}\n", c.points.size());
+    out += fmt::format("generations:  {} simulated\n", Total(runs, &RunResult::generations));
+    out += fmt::format("events:       {} simulated\n", Total(runs, &RunResult::events));
     if (c.partial)
         out += "PARTIAL: " + PartialNote(c) + "; figures cover the generations above\n";
     return out + "\n";
@@ -54,13 +53,18 @@ std::string TextHeader(const ReportContext& c, const std::vector<RunResult>& run
 
 std::string TextInterval(const Interval& i)
 {
-    return i.hasInterval ? Format("[%.6f, %.6f]", i.low, i.high) : NotComputed;
+    return i.hasInterval ? fmt::format("[{:.6f}, {:.6f}]", i.low, i.high) : NotComputed;
+}
+
+std::string MeanText(const Interval& i)
+{
+    return i.count > 0 ? fmt::format("{:.6f}", i.mean) : std::string(NotComputed);
 }
 
 std::string TextTest(const Interval& i)
 {
-    return i.hasTest ? Format("%-10.3f %.3g", i.t, i.pValue)
-                     : Format("%-10s %s", NotComputed, NotComputed);
+    return i.hasTest ? fmt::format("{:<10.3f} {:.3g}", i.t, i.pValue)
+                     : fmt::format("{:<10} {}", NotComputed, NotComputed);
 }
 
 // One point: a line per ratio with its theory.
@@ -69,21 +73,20 @@ std::string TextRatios(const std::vector<PointSummary>& summaries, std::uint64_t
     const PointSummary& s = summaries.front();
     std::string out;
     if (runs == 1) {
-        out += Format("%-40s %-8s %s\n", "ratio", "theory", "run");
+        out += fmt::format("{:<40} {:<8} {}\n", "ratio", "theory", "run");
         for (std::size_t k = 0; k < std::size(Ratios); ++k) {
             const Interval& i = s.ratios[k];
-            out += Format("%-40s %-8s %s\n", RatioCaption(Ratios[k]).c_str(), Ratios[k].theoryText,
-                i.count > 0 ? Format("%.6f", i.mean).c_str() : NotComputed);
+            out += fmt::format(
+                "{:<40} {:<8} {}\n", RatioCaption(Ratios[k]), Ratios[k].theoryText, MeanText(i));
         }
         return out;
     }
-    out += Format("%-40s %-8s %-12s %-36s %-10s %s\n", "ratio", "theory", "mean",
+    out += fmt::format("{:<40} {:<8} {:<12} {:<36} {:<10} {}\n", "ratio", "theory", "mean",
         "95% confidence interval (Student t)", "t", "p");
     for (std::size_t k = 0; k < std::size(Ratios); ++k) {
         const Interval& i = s.ratios[k];
-        out += Format("%-40s %-8s %-12s %-36s %s\n", RatioCaption(Ratios[k]).c_str(),
-            Ratios[k].theoryText, i.count > 0 ? Format("%.6f", i.mean).c_str() : NotComputed,
-            TextInterval(i).c_str(), TextTest(i).c_str());
+        out += fmt::format("{:<40} {:<8} {:<12} {:<36} {}\n", RatioCaption(Ratios[k]),
+            Ratios[k].theoryText, MeanText(i), TextInterval(i), TextTest(i));
     }
     return out;
 }
@@ -95,15 +98,15 @@ std::string TextSweep(const ReportContext& c, const std::vector<PointSummary>& s
     for (std::size_t k = 0; k < std::size(Ratios); ++k) {
         out += RatioCaption(Ratios[k]) + ", theory " + Ratios[k].theoryText + "\n";
         for (const std::string& name : c.swept)
-            out += Format("%-12s", name.c_str());
-        out += Format("%-6s %-12s %-28s %-10s %s\n", "runs", "mean", "95% interval", "t", "p");
+            out += fmt::format("{:<12}", name);
+        out += fmt::format(
+            "{:<6} {:<12} {:<28} {:<10} {}\n", "runs", "mean", "95% interval", "t", "p");
         for (std::size_t p = 0; p < c.points.size(); ++p) {
             for (const std::string& name : c.swept)
-                out += Format("%-12" PRIu64, ValueAt(c.points[p], name));
+                out += fmt::format("{:<12}", ValueAt(c.points[p], name));
             const Interval& i = summaries[p].ratios[k];
-            out += Format("%-6zu %-12s %-28s %s\n", i.count,
-                i.count > 0 ? Format("%.6f", i.mean).c_str() : NotComputed, TextInterval(i).c_str(),
-                TextTest(i).c_str());
+            out += fmt::format(
+                "{:<6} {:<12} {:<28} {}\n", i.count, MeanText(i), TextInterval(i), TextTest(i));
         }
         out += "\n";
     }
@@ -120,7 +123,7 @@ std::string TextRunSeeds(const std::vector<RunResult>& runs)
     std::string out = "\nrun seeds (zelcalc --seed S replays a run in the window):";
     std::size_t k = 0;
     for (const auto& [run, seed] : seeds) {
-        out += Format("%s%" PRIu64 " = %" PRIu64, k % 4 == 0 ? "\n" : ", ", run, seed);
+        out += fmt::format("{}{} = {}", k % 4 == 0 ? "\n" : ", ", run, seed);
         ++k;
     }
     return out + "\n";
