@@ -214,7 +214,7 @@ std::string PlotOf(const Options& o, const ReportContext& c, const std::vector<R
     const Convergence& convergence)
 {
     const bool svg = o.plotFile.ends_with(".svg");
-    const auto gui = svg ? nullptr : std::make_unique<OffscreenGui>(PlotFailedFatally);
+    const OffscreenGui gui(PlotFailedFatally);
     const PlotInfo info {PlotTitle(c), c.partial ? "stopped by " + c.stoppedBy : ""};
     if (c.swept.empty())
         return ConvergencePlotBytes(svg, info, convergence);
