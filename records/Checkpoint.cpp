@@ -2,12 +2,11 @@
 #include "Checkpoint.h"
 
 #include <bit>
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "Checksum.h"
+#include "ErrorText.h"
 #include "OutputFile.h"
 #include "Rules.h"
 
@@ -325,16 +324,6 @@ Convergence::State GetConvergence(Decoder& in)
             mean = {static_cast<std::size_t>(in.U64()), in.F64(), in.F64()};
     }
     return c;
-}
-
-std::string SystemError()
-{
-    return std::strerror(errno);
-}
-
-std::string Quoted(const std::string& path)
-{
-    return "'" + path + "'";
 }
 
 } // namespace

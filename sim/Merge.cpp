@@ -2,8 +2,6 @@
 #include "Merge.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -11,6 +9,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
+#include "ErrorText.h"
 #include "Report.h"
 #include "Rules.h"
 #include "Study.h"
@@ -25,11 +24,6 @@ class Refused : public std::runtime_error
 public:
     using std::runtime_error::runtime_error;
 };
-
-std::string Quoted(const std::string& path)
-{
-    return "'" + path + "'";
-}
 
 // One result file, as much of it as a merge needs.
 struct Part
@@ -142,7 +136,7 @@ Part ReadPart(const std::string& path)
     part.path = path;
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw Refused("cannot read " + Quoted(path) + ": " + std::strerror(errno));
+        throw Refused("cannot read " + Quoted(path) + ": " + SystemError());
     // Per-generation rows can be many; they are skipped as they are read.
     const auto skipRows = [&part](int depth, Json::parse_event_t event, Json& parsed) {
         if (depth == 1 && event == Json::parse_event_t::key && parsed == "per_generation") {
