@@ -134,7 +134,11 @@ fi
 run=(zelcalc-sim --config "$study" --format json --shard "$k/$n" "${threads[@]}" "${go[@]}" "${options[@]}")
 where=$(hostname)
 if [ -n "${SLURM_JOB_ID:-}" ]; then
-    where="job ${SLURM_ARRAY_JOB_ID:-$SLURM_JOB_ID}_${SLURM_ARRAY_TASK_ID:-} on $where"
+    # The task by array and index: one task of the array may have the
+    # array's own job id, which names the whole array.
+    task=$SLURM_JOB_ID
+    [ -z "${SLURM_ARRAY_JOB_ID:-}" ] || task=${SLURM_ARRAY_JOB_ID}_$SLURM_ARRAY_TASK_ID
+    where="job $task on $where"
     # A job step, so that the signals Slurm sends to the job's steps reach the program.
     run=(srun --ntasks=1 ${SLURM_CPUS_PER_TASK:+"--cpus-per-task=$SLURM_CPUS_PER_TASK"} "${run[@]}")
 fi
@@ -164,11 +168,11 @@ case $status in
         # The signal before the time limit, or one sent with scancel --signal,
         # leaves the task running; scancel without it has already cancelled
         # the task, and a cancelled task stays cancelled.
-        state=$(scontrol show job "$SLURM_JOB_ID" 2>/dev/null | sed -n 's/.*JobState=\([A-Z_]*\).*/\1/p')
+        state=$(scontrol show job "$task" 2>/dev/null | sed -n 's/.*JobState=\([A-Z_]*\).*/\1/p')
         if [ "$state" != RUNNING ]; then
             say "shard $k/$n stopped by SIGTERM, the task no longer running (${state:-gone}): not requeued;" \
                 "resubmit it (--array=$k) to resume from $checkpoint"
-        elif scontrol requeue "$SLURM_JOB_ID"; then
+        elif scontrol requeue "$task"; then
             say "shard $k/$n stopped by SIGTERM: back in the queue, to resume from $checkpoint"
         else
             say "shard $k/$n stopped by SIGTERM and could not be requeued;" \
