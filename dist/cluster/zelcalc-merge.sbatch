@@ -59,7 +59,7 @@ merge() {
 if [ ${#unfinished[@]} -eq 0 ]; then
     merge text "$folder/report.txt" && merge json "$folder/report.json" || exit 2
     rm -f "$folder/report-partial.txt" "$folder/report-partial.json"
-    echo "$me: the $n shards merged into $folder/report.txt and $folder/report.json"
+    echo "$me: shards 1 to $n merged into $folder/report.txt and $folder/report.json"
     exit 0
 fi
 

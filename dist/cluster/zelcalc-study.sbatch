@@ -72,6 +72,7 @@ folder=$2
 shift 2
 options=("$@")
 [ -r "$study" ] || die "cannot read the study $study"
+command -v zelcalc-sim >/dev/null || die "zelcalc-sim is not on the PATH ($PATH)"
 whole "$jobs" || die "--jobs-per-machine takes a whole number, not $jobs"
 
 recorded=
@@ -79,7 +80,7 @@ recorded=
 if [ -n "$shard" ]; then
     k=${shard%%/*}
     n=${shard#*/}
-    if ! whole "$k" || ! whole "$n"; then die "--shard takes K/N, not $shard"; fi
+    if [[ $shard != */* ]] || ! whole "$k" || ! whole "$n"; then die "--shard takes K/N, not $shard"; fi
 elif [ -n "${SLURM_ARRAY_TASK_ID:-}" ]; then
     k=$SLURM_ARRAY_TASK_ID
     if [ -n "$recorded" ]; then

@@ -108,7 +108,7 @@ for k in 1 2; do
     [ "$(grep -c "shard $k/4, " "study/shard-$k.log")" = 2 ] || fail "shard $k, done, ran again"
 done
 [ "$(ended_well)" = 4 ] || fail "the joblog does not hold every shard as done"
-grep -q 'the 4 shards merged' run3.log || fail "no merge after the last shard"
+grep -q 'shards 1 to 4 merged' run3.log || fail "no merge after the last shard"
 echo "resumed and merged: $((SECONDS - started)) s"
 
 study_reference study.toml one
