@@ -19,7 +19,8 @@
 # Stopped by SIGTERM (Slurm sends it two minutes before the time limit, below),
 # the shard writes its checkpoint and a partial report and ends with status
 # 143; the task then puts itself back in the queue and resumes when it starts
-# again. After a node failure Slurm requeues it (--requeue) and it resumes
+# again. A task cancelled (scancel) stops the same way but stays cancelled,
+# to be resubmitted. After a node failure Slurm requeues it (--requeue) and it resumes
 # from its last checkpoint. The log of task K keeps every start of it, across
 # requeues and resubmissions alike.
 #
