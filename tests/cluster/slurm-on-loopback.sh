@@ -2,7 +2,8 @@
 # shellcheck shell=bash
 # Sourced by the cluster tests: a single-node Slurm of its own (munged,
 # slurmctld and slurmd from Debian) on 127.0.0.1, its files in one temporary
-# folder, every daemon stopped by its process id when the test ends.
+# folder, every daemon stopped by its process id when the test ends, or once
+# it is gone if it was killed.
 #
 #   slurm_start FOLDER CPUS   starts it; the clients then find it through
 #                             SLURM_CONF, which is exported
@@ -34,9 +35,24 @@ slurm_free_port() {
 }
 
 slurm_pids=()
+slurm_watchdog=
 
 slurm_stop() {
     local pid
+    if [ -n "$slurm_watchdog" ]; then
+        kill -TERM "$slurm_watchdog" 2>/dev/null || true
+        wait "$slurm_watchdog" 2>/dev/null || true
+        slurm_watchdog=
+    fi
+    # The jobs first, so that no task outlives its slurmd: a test that fails
+    # half-way leaves some running.
+    if [ ${#slurm_pids[@]} -gt 0 ] && [ -n "${SLURM_CONF:-}" ]; then
+        scancel --quiet --user="$(id -un)" 2>/dev/null || true
+        for _ in $(seq 150); do
+            [ -n "$(squeue -h 2>/dev/null)" ] || break
+            sleep 0.1
+        done
+    fi
     for pid in "${slurm_pids[@]}"; do
         kill -TERM "$pid" 2>/dev/null || true
     done
@@ -118,6 +134,15 @@ CONF
     slurm_pids+=($!)
     slurmd -D -f "$SLURM_CONF" -N zelcalc-node >>"$dir/log/slurmd.out" 2>&1 &
     slurm_pids+=($!)
+    # Should the test be killed outright (a timeout), this stops the jobs and
+    # the daemons once the test is gone.
+    (
+        exec >/dev/null 2>&1
+        slurm_watchdog=
+        while kill -0 "$$" 2>/dev/null; do sleep 1; done
+        slurm_stop
+    ) &
+    slurm_watchdog=$!
     for _ in $(seq 300); do
         if sinfo -h -N -o '%T' 2>/dev/null | grep -qx idle; then
             return 0
