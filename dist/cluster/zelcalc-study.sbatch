@@ -78,6 +78,7 @@ whole "$jobs" || die "--jobs-per-machine takes a whole number, not $jobs"
 
 recorded=
 [ -s "$folder/shards" ] && recorded=$(<"$folder/shards")
+[ -z "$recorded" ] || whole "$recorded" || die "$folder/shards holds no number of shards: $recorded"
 if [ -n "$shard" ]; then
     k=${shard%%/*}
     n=${shard#*/}
