@@ -353,7 +353,7 @@ std::string EncodeCheckpoint(const CheckpointContents& contents)
         out.String(value);
     }
     Put(out, contents.study);
-    Put(out, contents.convergence);
+    Put(out, contents.study.convergence);
     out.U64(contents.rowsWritten);
     out.U64(contents.output.length);
     out.U32(contents.output.checksum);
@@ -423,7 +423,7 @@ std::optional<CheckpointContents> DecodeCheckpoint(const std::string& bytes,
         return std::nullopt;
     }
     contents.study = GetStudy(body, points);
-    contents.convergence = GetConvergence(body);
+    contents.study.convergence = GetConvergence(body);
     contents.rowsWritten = body.U64();
     contents.output.length = body.U64();
     contents.output.checksum = body.U32();

@@ -5,17 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "Convergence.h"
+#include "Experiment.h"
 #include "SavedOutput.h"
 #include "StudyIdentity.h"
-#include "StudyRuns.h"
+#include "StudyState.h"
 
 // Everything a study needs to go on where it stopped.
 struct CheckpointContents
 {
     OptionList identity; // the options that make its results
     StudyState study;
-    Convergence::State convergence; // the plot's, of a single point
     std::uint64_t rowsWritten = 0; // per-generation rows in the report so far
     SavedOutput::Mark output; // the report so far, beside the checkpoint
 };

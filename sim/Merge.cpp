@@ -13,7 +13,7 @@
 
 #include "Report.h"
 #include "Rules.h"
-#include "Study.h"
+#include "StudyCommand.h"
 
 namespace {
 
