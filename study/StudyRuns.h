@@ -30,6 +30,7 @@ public:
     // the state is not one of this experiment.
     bool Restore(const StudyState& state, std::string& error);
     BatchEnd Go();
+    // Where the runs stand; the plot's samples are kept by the caller.
     StudyState Save() const;
     // Every run's result, point by point, run by run.
     std::vector<RunResult> Finish();
