@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -14,17 +13,13 @@
 #include "Report.h"
 #include "Rules.h"
 #include "StudyCommand.h"
+#include "StudyMerge.h"
 
 namespace {
 
 using Json = nlohmann::json;
 
-// Why the files cannot be merged, in one line.
-class Refused : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
+using Refused = MergeRefused;
 
 std::string Quoted(const std::string& path)
 {
@@ -35,7 +30,6 @@ std::string Quoted(const std::string& path)
 struct Part
 {
     std::string path;
-    std::string version;
     Options options; // of the whole study, in JSON
     std::uint64_t runs = 0; // at every point in the whole study
     std::vector<RunResult> results;
@@ -104,9 +98,8 @@ RunStatistics StatisticsOf(const Json& object, const Part& part)
     return s;
 }
 
-RunResult ResultOf(const Json& entry, const Part& part, const std::vector<Point>& points)
+RunResult ResultOf(const Json& entry, const Part& part)
 {
-    const Experiment& e = part.options.experiment;
     RunResult r;
     r.id.point = Count(entry, "point", part);
     r.id.run = Count(entry, "run", part);
@@ -123,16 +116,6 @@ RunResult ResultOf(const Json& entry, const Part& part, const std::vector<Point>
     if (lastEvent != entry.end() && !lastEvent->is_null())
         r.lastEventAt = number("last_event_generation");
     r.statistics = StatisticsOf(Member(entry, "statistics", Json::value_t::object, part), part);
-    if (r.id.point >= points.size() || r.id.run >= part.runs)
-        throw Refused(Quoted(part.path) + " is damaged: it holds run " + std::to_string(r.id.run)
-            + " at point " + std::to_string(r.id.point) + ", which the study does not have");
-    if (r.id.seed != RunSeed(e, r.id.run))
-        throw Refused(Quoted(part.path) + ": run " + std::to_string(r.id.run) + " has the seed "
-            + std::to_string(r.id.seed) + ", not the study's "
-            + std::to_string(RunSeed(e, r.id.run)));
-    if (r.generations > static_cast<std::int64_t>(points[r.id.point].generations))
-        throw Refused(Quoted(part.path) + " is damaged: run " + std::to_string(r.id.run)
-            + " has more generations than the study asks for");
     return r;
 }
 
@@ -161,9 +144,10 @@ Part ReadPart(const std::string& path)
     }
     if (!report.is_object() || report.value("tool", "") != "zelcalc-sim")
         throw Refused(Quoted(path) + " is not a zelcalc-sim JSON report");
-    part.version = Member(report, "version", Json::value_t::string, part).get<std::string>();
-    if (part.version != ZELCALC_VERSION)
-        throw Refused(Quoted(path) + " was made by zelcalc-sim " + part.version
+    const std::string version
+        = Member(report, "version", Json::value_t::string, part).get<std::string>();
+    if (version != ZELCALC_VERSION)
+        throw Refused(Quoted(path) + " was made by zelcalc-sim " + version
             + ", not by this version (" + ZELCALC_VERSION + ")");
     if (const std::uint64_t model = Count(report, "model_version", part); model != ModelVersion)
         throw Refused(Quoted(path) + " follows version " + std::to_string(model)
@@ -180,70 +164,17 @@ Part ReadPart(const std::string& path)
         const Json& stopping = Member(report, "stopping", Json::value_t::object, part);
         part.runs = std::min(Count(stopping, "runs", part), e.maxRuns);
     }
-    const std::vector<Point> points = Points(e);
     for (const Json& entry : Member(report, "run_results", Json::value_t::array, part)) {
         if (!entry.is_object())
             throw Refused(Quoted(path) + " is damaged: a run result is not an object");
-        part.results.push_back(ResultOf(entry, part, points));
+        part.results.push_back(ResultOf(entry, part));
     }
     return part;
 }
 
-// The parts must be of one study: the same options, and the same seed's
-// origin (which the text report names).
-void CheckOneStudy(const Part& first, const Part& part)
+StudyPart StudyPartOf(const Part& part)
 {
-    const std::string difference
-        = FirstDifference(ReportOptions(part.options), ReportOptions(first.options));
-    if (!difference.empty() || part.runs != first.runs
-        || part.options.experiment.seedFromClock != first.options.experiment.seedFromClock)
-        throw Refused(Quoted(part.path) + " is of another study than " + Quoted(first.path)
-            + (difference.empty() ? "" : ": it was made with " + difference));
-}
-
-std::string RunName(const RunId& id, std::size_t points)
-{
-    return "run " + std::to_string(id.run)
-        + (points > 1 ? " at point " + std::to_string(id.point) : "");
-}
-
-// The runs of all parts that have all their generations, point by point and
-// within a point in the order of their numbers; a run in two parts is refused.
-std::vector<RunResult> FinishedRuns(
-    const std::vector<Part>& parts, const std::vector<Point>& points)
-{
-    std::vector<RunResult> results;
-    std::map<std::pair<std::size_t, std::uint64_t>, const Part*> taken;
-    for (const Part& part : parts) {
-        for (const RunResult& r : part.results) {
-            const auto [at, fresh] = taken.emplace(std::pair(r.id.point, r.id.run), &part);
-            if (!fresh)
-                throw Refused(RunName(r.id, points.size()) + " is in both "
-                    + Quoted(at->second->path) + " and " + Quoted(part.path));
-            if (r.generations == static_cast<std::int64_t>(points[r.id.point].generations))
-                results.push_back(r);
-        }
-    }
-    SortByPointAndRun(results);
-    return results;
-}
-
-// The runs of a study of `points` points and `runs` runs that `results`
-// (sorted as FinishedRuns sorts them) lack.
-std::vector<RunId> MissingRuns(
-    const std::vector<RunResult>& results, std::size_t points, std::uint64_t runs)
-{
-    std::vector<RunId> missing;
-    auto next = results.begin();
-    for (std::size_t p = 0; p < points; ++p) {
-        for (std::uint64_t run = 0; run < runs; ++run) {
-            if (next != results.end() && next->id.point == p && next->id.run == run)
-                ++next;
-            else
-                missing.push_back({p, run, 0});
-        }
-    }
-    return missing;
+    return {part.path, part.options.experiment, part.runs, part.results};
 }
 
 } // namespace
@@ -251,20 +182,20 @@ std::vector<RunId> MissingRuns(
 int RunMerge(const MergeOptions& merge)
 {
     std::vector<Part> parts;
-    std::vector<RunResult> results;
-    std::vector<RunId> missing;
+    MergedStudy merged;
     try {
+        StudyMerge study;
         for (const std::string& path : merge.files) {
             parts.push_back(ReadPart(path));
-            CheckOneStudy(parts.front(), parts.back());
+            study.Add(StudyPartOf(parts.back()));
         }
-        const std::vector<Point> points = Points(parts.front().options.experiment);
-        results = FinishedRuns(parts, points);
-        missing = MissingRuns(results, points.size(), parts.front().runs);
+        merged = study.Merge();
+        const std::vector<RunId>& missing = merged.missing;
         if (!missing.empty() && !merge.allowMissing) {
             const bool one = std::all_of(missing.begin(), missing.end(),
                 [&](const RunId& id) { return id.run == missing.front().run; });
-            throw Refused(MissingRunsText(missing, points.size()) + (one ? " is" : " are")
+            throw Refused(MissingRunsText(missing, Points(merged.experiment).size())
+                + (one ? " is" : " are")
                 + " missing or unfinished (--allow-missing merges without them)");
         }
     } catch (const Refused& refused) {
@@ -275,23 +206,21 @@ int RunMerge(const MergeOptions& merge)
     // The report of the whole study, as if it had run at once.
     Options o = parts.front().options;
     o.format = merge.format;
-    o.experiment.shard.reset();
+    o.experiment = merged.experiment;
     ReportContext context = MakeContext(o);
-    context.runs = parts.front().runs;
-    context.missing = missing;
-    if (o.experiment.untilHalfWidth)
-        context.stopping = DecideStopping(
-            o.experiment, Summarize(context.points.size(), results), context.runs, missing.empty());
+    context.runs = merged.runs;
+    context.missing = merged.missing;
+    context.stopping = merged.stopping;
     if (std::any_of(parts.begin(), parts.end(), [](const Part& part) { return part.rows; }))
         Complain("merge: the per-generation rows stay in the files; the merged report is their "
                  "summary");
-    if (!missing.empty())
-        Complain("merge: merged without " + MissingRunsText(missing, context.points.size()));
+    if (!merged.missing.empty())
+        Complain("merge: merged without " + MissingRunsText(merged.missing, context.points.size()));
 
     CheckedOutput out(STDOUT_FILENO);
     const auto report = Report::Make(o.format, false, out);
     report->Begin(context);
-    report->End(context, results);
+    report->End(context, merged.results);
     if (!out.Close()) {
         Complain("cannot write standard output: " + out.Error());
         return ExitFailed;

@@ -55,9 +55,9 @@ private:
     StudyObserver& observer_;
 };
 
-Study::Study(const Experiment& experiment, const StudySettings& settings, StudyObserver& observer,
+Study::Study(Experiment experiment, const StudySettings& settings, StudyObserver& observer,
     const StudyState* resumeFrom)
-    : experiment_(experiment),
+    : experiment_(std::move(experiment)),
       settings_(settings),
       observer_(observer),
       rows_(std::make_unique<Rows>(observer))

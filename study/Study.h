@@ -78,7 +78,7 @@ class Study
 {
 public:
     // Throws StudyStateRefused when `resumeFrom` is not a state of `experiment`.
-    Study(const Experiment& experiment, const StudySettings& settings, StudyObserver& observer,
+    Study(Experiment experiment, const StudySettings& settings, StudyObserver& observer,
         const StudyState* resumeFrom = nullptr);
     ~Study();
     Study(const Study&) = delete;
