@@ -13,6 +13,8 @@ struct RunId
     std::size_t point = 0;
     std::uint64_t run = 0;
     std::uint64_t seed = 0; // its generator seed
+
+    bool operator==(const RunId&) const = default;
 };
 
 // What a run leaves for the report.
@@ -25,6 +27,8 @@ struct RunResult
     RunStatistics statistics;
     std::int64_t saturatedAt = 0; // first generation after which a counter stood at its limit
     std::int64_t lastEventAt = 0; // the last generation with an event; 0 before any
+
+    bool operator==(const RunResult&) const = default;
 };
 
 // Takes the statistics after every generation of every run: generation by

@@ -18,6 +18,8 @@ struct HeldRow
     std::int64_t generation = 0;
     RunStatistics statistics;
     GenerationCounts counts;
+
+    bool operator==(const HeldRow&) const = default;
 };
 
 // A run under way, between two of its generations.
@@ -27,6 +29,8 @@ struct SavedRun
     FastRandom::State generator;
     Population population {ModelSizes {}};
     std::vector<Sample> samples; // for the plot, not yet handed on
+
+    bool operator==(const SavedRun&) const = default;
 };
 
 // Where a batch of runs stands between two of its generations: each run
@@ -38,8 +42,12 @@ struct BatchState
         std::optional<RunResult> finished;
         std::optional<SavedRun> running;
         std::vector<HeldRow> held;
+
+        bool operator==(const Slot&) const = default;
     };
     std::vector<Slot> slots; // point by point, run by run
+
+    bool operator==(const BatchState&) const = default;
 };
 
 // Where a study's runs stand between two generations: everything it needs
@@ -50,4 +58,6 @@ struct StudyState
     std::vector<RunResult> earlier; // of the batches before it, point by point, run by run
     BatchState current;
     Convergence::State convergence; // the plot's samples, of a single point
+
+    bool operator==(const StudyState&) const = default;
 };
