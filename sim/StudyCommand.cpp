@@ -43,6 +43,18 @@ void PlotFailedFatally(const char* message)
     TemporaryFiles::DeleteAll();
 }
 
+// What a checkpoint of the study must match: the experiment and the outputs
+// that shape what it saves, the report's format as the options name it.
+CheckpointKey CheckpointKeyOf(const Options& o)
+{
+    CheckpointKey key {o.experiment, "", o.perGeneration, o.every, !o.plotFile.empty()};
+    for (const auto& [name, value] : ReportOptions(o)) {
+        if (name == "--format")
+            key.format = value;
+    }
+    return key;
+}
+
 std::vector<OutputRequest> Requests(const Options& o)
 {
     std::vector<OutputRequest> requests;
@@ -104,7 +116,7 @@ public:
     void Write(const StudyState& state)
     {
         CheckpointContents contents;
-        contents.identity = CheckpointIdentity(options_);
+        contents.key = CheckpointKeyOf(options_);
         contents.study = state;
         contents.rowsWritten = report_.RowsWritten();
         std::string error;
@@ -383,7 +395,7 @@ int RunStudyCommand(Options o, bool seedGiven)
     std::unique_ptr<SavedOutput> saved;
     if (!o.resumeFile.empty()) {
         std::string error;
-        resumed = ReadCheckpoint(o.resumeFile, CheckpointIdentity(o), context.points, error);
+        resumed = ReadCheckpoint(o.resumeFile, CheckpointKeyOf(o), context.points, error);
         if (resumed && o.perGeneration)
             saved = SavedOutput::Open(SavedOutputPath(o.resumeFile), resumed->output, error);
         if (!resumed || (o.perGeneration && !saved)) {
