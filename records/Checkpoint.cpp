@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Checkpoint.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "Checksum.h"
+#include "ErrorText.h"
 #include "ExperimentRecord.h"
 #include "OutputFile.h"
 #include "Rules.h"
@@ -153,16 +152,6 @@ bool CheckFrame(const std::string& bytes, std::string_view& body, std::string& e
     }
     body = header.Rest();
     return true;
-}
-
-std::string SystemError()
-{
-    return std::strerror(errno);
-}
-
-std::string Quoted(const std::string& path)
-{
-    return "'" + path + "'";
 }
 
 } // namespace

@@ -2,12 +2,11 @@
 #include "Merge.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <unistd.h>
 
+#include "ErrorText.h"
 #include "ExperimentRecord.h"
 #include "Report.h"
 #include "Rules.h"
@@ -18,11 +17,6 @@
 namespace {
 
 using Refused = MergeRefused;
-
-std::string Quoted(const std::string& path)
-{
-    return "'" + path + "'";
-}
 
 // One result file, as much of it as a merge needs.
 struct Part
@@ -82,7 +76,7 @@ Part ReadPart(const std::string& path)
     part.study.name = path;
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw Refused("cannot read " + Quoted(path) + ": " + std::strerror(errno));
+        throw Refused("cannot read " + Quoted(path) + ": " + SystemError());
     // Per-generation rows can be many; they are skipped as they are read.
     const auto skipRows = [&part](int depth, Json::parse_event_t event, Json& parsed) {
         if (depth == 1 && event == Json::parse_event_t::key && parsed == "per_generation") {

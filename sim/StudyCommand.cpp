@@ -32,11 +32,6 @@ std::uint64_t SeedFromClock()
     return static_cast<std::uint64_t>(nanoseconds) & ((std::uint64_t {1} << 53) - 1);
 }
 
-bool EndsWithSvg(const std::string& path)
-{
-    return path.size() >= 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
-}
-
 void PlotFailedFatally(const char* message)
 {
     Complain(std::string("--plot: ") + message);
@@ -231,8 +226,8 @@ std::string PlotTitle(const ReportContext& c)
 
 std::string PlotOf(const Options& o, const ReportContext& c, const StudyResult& result)
 {
-    const bool svg = EndsWithSvg(o.plotFile);
-    const auto gui = svg ? nullptr : std::make_unique<OffscreenGui>(PlotFailedFatally);
+    const bool svg = o.plotFile.ends_with(".svg");
+    const OffscreenGui gui(PlotFailedFatally);
     const PlotInfo info {PlotTitle(c), c.partial ? "stopped by " + c.stoppedBy : ""};
     if (c.swept.empty())
         return ConvergencePlotBytes(svg, info, *result.convergence);

@@ -2,13 +2,13 @@
 // zelcalc-sim: the Calculator For Ulmora model at full speed, without a window.
 #include <exception>
 #include <new>
-#include <thread>
 #include <unistd.h>
 
 #include "CheckedOutput.h"
 #include "Merge.h"
 #include "Options.h"
 #include "StudyCommand.h"
+#include "UsableCpus.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        const CommandLine line = ParseCommandLine(args, std::thread::hardware_concurrency());
+        const CommandLine line = ParseCommandLine(args, UsableCpus());
         if (!line.error.empty()) {
             Complain(line.error);
             return ExitBadArguments;
