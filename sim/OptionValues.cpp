@@ -6,16 +6,6 @@
 
 #include "SweepValues.h"
 
-namespace {
-
-bool EndsWith(const std::string& text, const std::string& tail)
-{
-    return text.size() >= tail.size()
-        && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-} // namespace
-
 std::string ReadFormat(const std::string& text, OutputFormat& format)
 {
     if (text == "text")
@@ -74,7 +64,7 @@ std::string ReadFileName(
     bool ends = endings.size() == 0;
     std::string names;
     for (const char* ending : endings) {
-        ends = ends || EndsWith(text, ending);
+        ends = ends || text.ends_with(ending);
         names += (names.empty() ? "" : " or ") + std::string(ending);
     }
     if (!ends)
