@@ -4,6 +4,7 @@
 // the combination rules are checked.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <functional>
 
 #include "CombinationRules.h"
 #include "ExperimentFile.h"
@@ -51,10 +52,12 @@ std::size_t IndexOf(std::span<const OptionRow> rows, std::string_view name)
         - rows.begin());
 }
 
+// Reads the experiment file that --config names.
+using FileReader = std::function<ExperimentFile(const std::string& name)>;
+
 // The experiment file's keys, for the options the command line left out.
-std::string AddExperimentFile(const std::string& path, std::vector<RawValue>& raw)
+std::string AddExperimentFile(ExperimentFile file, std::vector<RawValue>& raw)
 {
-    ExperimentFile file = ReadExperimentFile(path);
     if (!file.error.empty())
         return "--config: " + file.error;
     const std::span<const OptionRow> rows = StudyOptionRows();
@@ -182,8 +185,8 @@ std::optional<Request> Asked(const MergeCommand& merge, const std::vector<RawVal
 
 // The command line up to the values: CLI11's parse, the experiment file and
 // the requests that are not a study; empty error and no request for a study.
-std::string Parse(const std::vector<std::string>& args, CLI::App& app, MergeCommand& merge,
-    std::vector<RawValue>& raw, CommandLine& result)
+std::string Parse(const std::vector<std::string>& args, const FileReader& readFile, CLI::App& app,
+    MergeCommand& merge, std::vector<RawValue>& raw, CommandLine& result)
 {
     std::vector<std::string> reversed(args.rbegin(), args.rend()); // as CLI11 takes them
     try {
@@ -195,7 +198,7 @@ std::string Parse(const std::vector<std::string>& args, CLI::App& app, MergeComm
     }
     const std::optional<std::string>& config = raw[IndexOf(StudyOptionRows(), "--config")].one;
     if (config) {
-        if (std::string problem = AddExperimentFile(*config, raw); !problem.empty())
+        if (std::string problem = AddExperimentFile(readFile(*config), raw); !problem.empty())
             return problem;
     }
     if (const std::optional<Request> asked = Asked(merge, raw)) {
@@ -207,9 +210,8 @@ std::string Parse(const std::vector<std::string>& args, CLI::App& app, MergeComm
     return {};
 }
 
-} // namespace
-
-CommandLine ParseCommandLine(const std::vector<std::string>& args, unsigned cores)
+CommandLine ParseWith(
+    const std::vector<std::string>& args, unsigned cores, const FileReader& readFile)
 {
     CommandLine result;
     CLI::App app;
@@ -222,7 +224,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, unsigned core
     merge.app->allow_extras();
     merge.app->add_option("files", merge.files);
     merge.raw = Declare(*merge.app, MergeOptionRows());
-    result.error = Parse(args, app, merge, raw, result);
+    result.error = Parse(args, readFile, app, merge, raw, result);
     if (!result.error.empty() || result.request != Request::Run)
         return result;
     result.error = ReadValues(raw, result, cores);
@@ -230,6 +232,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, unsigned core
     if (result.options.checkpointFile.empty())
         result.options.checkpointFile = result.options.resumeFile;
     return result;
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args, unsigned cores)
+{
+    return ParseWith(args, cores, ReadExperimentFile);
+}
+
+CommandLine ParseExperimentText(std::string_view text, const std::string& name, unsigned cores)
+{
+    return ParseWith({"--config", name}, cores,
+        [text](const std::string& named) { return ParseExperimentFile(text, named); });
 }
 
 OptionList ReportOptions(const Options& options)

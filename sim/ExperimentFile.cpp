@@ -80,6 +80,34 @@ const char* Takes(ValueKind kind)
     return "an integer, an array of integers or a string";
 }
 
+// A key as the messages name it: control characters, which a quoted key may
+// hold, written as escapes so that the message stays one line.
+std::string Shown(std::string_view name)
+{
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string shown = "'";
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n')
+            shown += "\\n";
+        else if (c == '\t')
+            shown += "\\t";
+        else if (byte < 0x20 || byte == 0x7f)
+            shown += std::string("\\x") + Digits[byte >> 4] + Digits[byte & 0xf];
+        else
+            shown += c;
+    }
+    return shown + "'";
+}
+
+bool HasControlCharacter(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
+}
+
 // One value as the command line writes it, if the option takes its type.
 std::optional<std::string> ValueText(const toml::node& node, ValueKind kind)
 {
@@ -99,7 +127,7 @@ std::optional<std::string> ValueText(const toml::node& node, ValueKind kind)
 // The values of one key, or the reason they cannot be the option's.
 std::string ReadEntry(const Entry& entry, const OptionRow& row, FileValue& value)
 {
-    const std::string key = "'" + entry.name + "'";
+    const std::string key = Shown(entry.name);
     const toml::array* array = entry.value->as_array();
     if (array != nullptr && row.kind != ValueKind::Sweep)
         return key + " takes one value, not an array";
@@ -121,6 +149,9 @@ std::string ReadEntry(const Entry& entry, const OptionRow& row, FileValue& value
     const std::optional<std::string> text = ValueText(*entry.value, row.kind);
     if (!text)
         return key + " takes " + Takes(row.kind) + ", not " + TypeName(*entry.value);
+    // No command line holds a NUL, and a file name of a newline is a mistake.
+    if (HasControlCharacter(*text))
+        return key + " takes a string without control characters";
     value.texts.push_back(*text);
     return {};
 }
@@ -132,20 +163,13 @@ std::string Position(const toml::source_position& at)
 
 } // namespace
 
-ExperimentFile ReadExperimentFile(const std::string& path)
+ExperimentFile ParseExperimentFile(std::string_view text, const std::string& name)
 {
     ExperimentFile file;
-    std::ifstream in(path, std::ios::binary);
-    std::error_code error;
-    if (!in || std::filesystem::is_directory(path, error)) {
-        file.error = path + " was not readable (missing?)";
-        return file;
-    }
-    const std::string contents {std::istreambuf_iterator<char>(in), {}};
-    const std::string named = "'" + path + "'";
+    const std::string named = "'" + name + "'";
     toml::table table;
     try {
-        table = toml::parse(contents, std::string_view(path));
+        table = toml::parse(text, std::string_view(name));
     } catch (const toml::parse_error& e) {
         file.error = named + " " + Position(e.source().begin) + ": " + std::string(e.description());
         return file;
@@ -157,7 +181,7 @@ ExperimentFile ReadExperimentFile(const std::string& path)
     for (const Entry& entry : entries) {
         const OptionRow* row = FindStudyKey(entry.name);
         if (row == nullptr || !row->inFile) {
-            file.error = named + ": unknown key '" + entry.name + "'";
+            file.error = named + ": unknown key " + Shown(entry.name);
             return file;
         }
         FileValue value {row, {}, false};
@@ -169,4 +193,17 @@ ExperimentFile ReadExperimentFile(const std::string& path)
         file.values.push_back(std::move(value));
     }
     return file;
+}
+
+ExperimentFile ReadExperimentFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::error_code error;
+    if (!in || std::filesystem::is_directory(path, error)) {
+        ExperimentFile file;
+        file.error = path + " was not readable (missing?)";
+        return file;
+    }
+    const std::string contents {std::istreambuf_iterator<char>(in), {}};
+    return ParseExperimentFile(contents, path);
 }

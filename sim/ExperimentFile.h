@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "OptionTable.h"
@@ -21,6 +22,11 @@ struct ExperimentFile
     std::string error; // one line naming the file; empty when it is read
 };
 
-// Reads a TOML experiment file whose keys are the study's options without
-// their dashes ("runs = 30"), each of the type its option takes.
+// Reads the text of a TOML experiment file whose keys are the study's
+// options without their dashes ("runs = 30"), each of the type its option
+// takes; `name` names the file in the error. The values are not checked
+// yet: ParseCommandLine reads them as it reads the command line's.
+ExperimentFile ParseExperimentFile(std::string_view text, const std::string& name);
+
+// The file at `path` read and parsed.
 ExperimentFile ReadExperimentFile(const std::string& path);

@@ -66,6 +66,7 @@ TEST_F(ExperimentFile, RefusesWhatIsNotTomlOrNotAnOption)
             " line 1, column 17: Error while parsing string: unescaped control characters other "
             "than TAB (U+0009) are explicitly prohibited"},
         {"ab\n", " line 1, column 3: Error while parsing key-value pair: expected '=', saw '\\n'"},
+        {"\xff = 1\n", " line 1, column 1: Encountered invalid utf-8 sequence"},
         {"seed = 18446744073709551615\n",
             " line 1, column 28: Error while parsing decimal integer: '18446744073709551615' is "
             "not "
@@ -75,7 +76,11 @@ TEST_F(ExperimentFile, RefusesWhatIsNotTomlOrNotAnOption)
         {"--every = 2\nper-generation = true\n", ": unknown key '--every'"},
         {"[section]\nx = 1\n", ": unknown key 'section.x'"},
         {"study.runs = 2\n", ": unknown key 'study.runs'"},
+        {"[a.b]\nc = 1\n", ": unknown key 'a.b.c'"},
         {"[empty]\n", ": unknown key 'empty'"},
+        {"[[x]]\n", ": unknown key 'x'"},
+        // A quoted key may hold what would break the message's line.
+        {"\"a\\nb\\u0001\" = 1\n", ": unknown key 'a\\nb\\x01'"},
         {"help = true\n", ": unknown key 'help'"},
         {"config = \"other.toml\"\n", ": unknown key 'config'"},
         {"[[runs]]\n", ": 'runs' takes one value, not an array"},
@@ -87,6 +92,8 @@ TEST_F(ExperimentFile, RefusesWhatIsNotTomlOrNotAnOption)
             ": 'timelines' takes an array of integers, not one holding an array"},
         {"timelines = [10, \"20\"]\n",
             ": 'timelines' takes an array of integers, not one holding a string"},
+        {"timelines = [{a = 1}]\n",
+            ": 'timelines' takes an array of integers, not one holding a table"},
         {"timelines = []\n", ": 'timelines' takes at least one value, not an empty array"},
         {"ticks = 1.5\n",
             ": 'ticks' takes an integer, an array of integers or a string, not a float"},
@@ -100,6 +107,8 @@ TEST_F(ExperimentFile, RefusesWhatIsNotTomlOrNotAnOption)
         {"format = 1\n", ": 'format' takes a string, not an integer"},
         {"plot = 2026-12-25\n", ": 'plot' takes a string, not a date"},
         {"[runs]\nx = 1\n", ": 'runs' takes an integer, not a table"},
+        {"plot = \"a\\nb.png\"\n", ": 'plot' takes a string without control characters"},
+        {"seed = \"1\\u00002\"\n", ": 'seed' takes a string without control characters"},
         // Of several problems, the first in the file.
         {"zeta = 1\nalpha = 2\n", ": unknown key 'zeta'"},
     };
@@ -129,6 +138,25 @@ TEST_F(ExperimentFile, ChecksItsValuesAsTheCommandLineDoes)
     };
     for (const BadFile& c : cases)
         EXPECT_EQ(WithFile(c.contents).error, c.message) << c.contents;
+}
+
+// The text of a file read as the file would be, without the file: the
+// reader that a caller with the text in hand (a fuzzer) uses.
+TEST(ExperimentText, IsReadAsItsFileWouldBe)
+{
+    EXPECT_EQ(ParseExperimentText("runs = = 3\n", "no/such/study.toml", 4).error,
+        "--config: 'no/such/study.toml' line 1, column 8: Error while parsing value: could not "
+        "determine value type");
+    EXPECT_EQ(ParseExperimentText("runs = []\n", "s.toml", 4).error,
+        "--config: 's.toml': 'runs' takes one value, not an array");
+    EXPECT_EQ(ParseExperimentText("every = 2\n", "s.toml", 4).error,
+        "--every: only with --per-generation");
+    const CommandLine line
+        = ParseExperimentText("timelines = [10, 20]\nruns = 3\nseed = 5\n", "s.toml", 4);
+    EXPECT_EQ(line.error, "");
+    EXPECT_EQ(ReproducingCommandLine(line.options),
+        ReproducingCommandLine(
+            ParseCommandLine({"--timelines", "10,20", "--runs", "3", "--seed", "5"}, 4).options));
 }
 
 TEST_F(ExperimentFile, ThatCannotBeReadIsNamed)
