@@ -8,6 +8,7 @@
 
 #include "CombinationRules.h"
 #include "ExperimentFile.h"
+#include "OptionHints.h"
 #include "OptionTable.h"
 #include "Options.h"
 
@@ -103,7 +104,11 @@ std::string ReadValue(const OptionRow& row, const RawValue& raw, CommandLine& li
         return {};
     const std::string text = row.kind == ValueKind::Sweep ? Join(raw.all) : raw.one.value_or("");
     const std::string problem = row.store(row, text, line);
-    return problem.empty() ? problem : std::string(row.name) + ": " + problem;
+    if (problem.empty())
+        return problem;
+    const bool numbers = row.kind == ValueKind::Count || row.kind == ValueKind::Seed
+        || row.kind == ValueKind::Sweep;
+    return std::string(row.name) + ": " + problem + (numbers ? SeparatorHint(text) : "");
 }
 
 // Every value in its order, each checked on its own, and the rules about
@@ -154,7 +159,8 @@ std::string ReadMergeValues(const CLI::App& app, const MergeCommand& merge, Comm
     }
     for (const std::string& extra : merge.app->remaining()) {
         if (extra != "--")
-            return "merge: unknown option: '" + extra + "' (see merge --help)";
+            return "merge: unknown option: '" + extra + "'"
+                + DidYouMean(extra, NamesOf(MergeOptionRows())) + " (see merge --help)";
     }
     if (merge.files.empty())
         return "merge: needs the result files (JSON) to merge";
@@ -206,7 +212,8 @@ std::string Parse(const std::vector<std::string>& args, const FileReader& readFi
         return *asked == Request::Merge ? ReadMergeValues(app, merge, result) : std::string();
     }
     if (const auto extras = app.remaining(); !extras.empty())
-        return "unknown option: '" + extras.front() + "' (see --help)";
+        return "unknown option: '" + extras.front() + "'"
+            + DidYouMean(extras.front(), NamesOf(StudyOptionRows())) + " (see --help)";
     return {};
 }
 

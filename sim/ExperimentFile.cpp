@@ -7,6 +7,7 @@
 #include <iterator>
 #include <toml++/toml.h>
 
+#include "OptionHints.h"
 #include "SweepValues.h"
 
 namespace {
@@ -156,9 +157,39 @@ std::string ReadEntry(const Entry& entry, const OptionRow& row, FileValue& value
     return {};
 }
 
-std::string Position(const toml::source_position& at)
+// The key or table that the line of the parser's error sets, as written
+// there: "runs" of "runs = 2", "a.b" of "[a.b]".
+std::string KeyOfLine(std::string_view text, std::uint32_t line)
 {
-    return "line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
+    for (std::uint32_t at = 1; at < line && !text.empty(); ++at)
+        text.remove_prefix(std::min(text.size(), text.find('\n') + 1));
+    text = text.substr(0, text.find('\n'));
+    const auto trimmed = [](std::string_view part) {
+        const std::size_t first = part.find_first_not_of(" \t[");
+        if (first == std::string_view::npos)
+            return std::string_view();
+        const std::size_t last = part.find_last_not_of(" \t]\r");
+        return part.substr(first, last + 1 - first);
+    };
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first != std::string_view::npos && text[first] == '[')
+        return std::string(trimmed(text.substr(0, text.find(']', first) + 1)));
+    return std::string(trimmed(text.substr(0, text.find('='))));
+}
+
+// The parser's error in one line; a key or table set twice said in the
+// words of a value given twice, named as written.
+std::string ParseError(const toml::parse_error& e, std::string_view text)
+{
+    const toml::source_position at = e.source().begin;
+    const std::string where
+        = "line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
+    const std::string_view description = e.description();
+    if (description.find("cannot redefine existing") != std::string_view::npos) {
+        if (std::string key = KeyOfLine(text, at.line); !key.empty())
+            return where + ": " + Shown(key) + " comes twice";
+    }
+    return where + ": " + std::string(description);
 }
 
 } // namespace
@@ -171,7 +202,7 @@ ExperimentFile ParseExperimentFile(std::string_view text, const std::string& nam
     try {
         table = toml::parse(text, std::string_view(name));
     } catch (const toml::parse_error& e) {
-        file.error = named + " " + Position(e.source().begin) + ": " + std::string(e.description());
+        file.error = named + " " + ParseError(e, text);
         return file;
     }
     std::vector<Entry> entries;
@@ -181,7 +212,8 @@ ExperimentFile ParseExperimentFile(std::string_view text, const std::string& nam
     for (const Entry& entry : entries) {
         const OptionRow* row = FindStudyKey(entry.name);
         if (row == nullptr || !row->inFile) {
-            file.error = named + ": unknown key " + Shown(entry.name);
+            file.error
+                = named + ": unknown key " + Shown(entry.name) + DidYouMean(entry.name, FileKeys());
             return file;
         }
         FileValue value {row, {}, false};

@@ -141,8 +141,8 @@ const OptionRow StudyRows[] = {
         }},
     {.name = "--threads",
         .valueName = "T",
-        .help = "worker threads (default: the machine's cores); results do\n"
-                "not depend on it",
+        .help = "worker threads (default: the CPUs this process may use);\n"
+                "results do not depend on it",
         .kind = ValueKind::Count,
         .lowest = 1,
         .highest = MostThreads,
@@ -280,7 +280,9 @@ const OptionRow StudyRows[] = {
     {.name = "--until-halfwidth",
         .valueName = "X",
         .help = "add runs, --runs at a time, until every ratio's 95%\n"
-                "half-width is at most X at every point (needs --max-runs)",
+                "half-width is at most X at every point (needs --max-runs);\n"
+                "one X for all three ratios, each in its own unit: for the\n"
+                "noetic reduction, a percentage, X is in percentage points",
         .group = OptionGroup::Parts,
         .kind = ValueKind::Number,
         .readOrder = 13,
@@ -383,4 +385,22 @@ const OptionRow* FindStudyKey(std::string_view key)
     const auto found = std::find_if(std::begin(StudyRows), std::end(StudyRows),
         [key](const OptionRow& row) { return row.Key() == key; });
     return found == std::end(StudyRows) ? nullptr : &*found;
+}
+
+std::vector<std::string_view> NamesOf(std::span<const OptionRow> rows)
+{
+    std::vector<std::string_view> names;
+    for (const OptionRow& row : rows)
+        names.emplace_back(row.name);
+    return names;
+}
+
+std::vector<std::string_view> FileKeys()
+{
+    std::vector<std::string_view> keys;
+    for (const OptionRow& row : StudyRows) {
+        if (row.inFile)
+            keys.push_back(row.Key());
+    }
+    return keys;
 }

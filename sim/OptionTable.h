@@ -62,5 +62,11 @@ std::span<const OptionRow> MergeOptionRows();
 // The study's option by its name, or nullptr.
 const OptionRow* FindStudyOption(std::string_view name);
 
+// The names of these options ("--runs").
+std::vector<std::string_view> NamesOf(std::span<const OptionRow> rows);
+
+// The keys an experiment file may hold ("runs").
+std::vector<std::string_view> FileKeys();
+
 // The study's option by its key in an experiment file, or nullptr.
 const OptionRow* FindStudyKey(std::string_view key);

@@ -48,12 +48,12 @@ TEST_F(ExperimentFile, RefusesWhatIsNotTomlOrNotAnOption)
 {
     const BadFile cases[] = {
         // Not TOML: the parser's words, at the line and column it stopped.
-        {"runs = 3\ntimelines = 10\nruns = 5\n",
-            " line 3, column 8: Error while parsing key-value pair: cannot redefine existing "
-            "integer 'runs'"},
-        {"runs = 3\nruns = 5\n",
-            " line 2, column 8: Error while parsing key-value pair: cannot redefine existing "
-            "integer 'runs'"},
+        // A key set twice, in the words of a value given twice, named as written.
+        {"runs = 3\ntimelines = 10\nruns = 5\n", " line 3, column 8: 'runs' comes twice"},
+        {"runs = 3\nruns = 5\n", " line 2, column 8: 'runs' comes twice"},
+        {"runs = 3\n\"runs\" = 5\n", " line 2, column 10: '\"runs\"' comes twice"},
+        {"[s]\nx = 1\n  x = 2\n", " line 3, column 7: 'x' comes twice"},
+        {"[a]\nb = 1\n[a]\n", " line 3, column 1: 'a' comes twice"},
         {"runs = = 3\n",
             " line 1, column 8: Error while parsing value: could not determine value type"},
         {"=\n",
@@ -72,8 +72,8 @@ TEST_F(ExperimentFile, RefusesWhatIsNotTomlOrNotAnOption)
             "not "
             "representable in 64 bits"},
         // Keys that are no option of a study.
-        {"runs = 3\nspeed = 9\n", ": unknown key 'speed'"},
-        {"--every = 2\nper-generation = true\n", ": unknown key '--every'"},
+        {"runs = 3\nspeed = 9\n", ": unknown key 'speed'; did you mean seed?"},
+        {"--every = 2\nper-generation = true\n", ": unknown key '--every'; did you mean every?"},
         {"[section]\nx = 1\n", ": unknown key 'section.x'"},
         {"study.runs = 2\n", ": unknown key 'study.runs'"},
         {"[a.b]\nc = 1\n", ": unknown key 'a.b.c'"},
