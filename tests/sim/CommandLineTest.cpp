@@ -121,6 +121,41 @@ TEST(CommandLine, RefusesEachBadValueNamingItsOption)
         EXPECT_EQ(ParseCommandLine(c.args, 4).error, c.message) << Shown(c.args);
 }
 
+// A slip is answered with what was most likely meant: the option a mistyped
+// one is nearest, a number without its thousands separators (which would
+// otherwise read as a list). Only a refused value has its hint.
+TEST(CommandLine, AnswersASlipWithAHint)
+{
+    const Refused cases[] = {
+        {{"--generations", "1,000,000"},
+            "--generations: must be at least 1: '000'; write 1000000, without thousands "
+            "separators"},
+        {{"--range", "1,000"},
+            "--range: must be at least 50: '1'; write 1000, without thousands "
+            "separators"},
+        {{"--runs", "1,000"},
+            "--runs: not a whole number: '1,000'; write 1000, without thousands separators"},
+        {{"--seed", "18_446"},
+            "--seed: not a whole number: '18_446'; write 18446, without thousands separators"},
+        {{"--runs", "1.5"}, "--runs: not a whole number: '1.5'"},
+        {{"--runs", "1,00"}, "--runs: not a whole number: '1,00'"},
+        {{"--timelines", "10,2"}, "--timelines: must be at least 5: '2'"},
+        {{"--sead", "5"}, "unknown option: '--sead'; did you mean --seed? (see --help)"},
+        {{"--seeds=4"}, "unknown option: '--seeds=4'; did you mean --seed? (see --help)"},
+        {{"-seed", "4"}, "unknown option: '-seed'; did you mean --seed? (see --help)"},
+        {{"--generatons", "5"},
+            "unknown option: '--generatons'; did you mean --generations? (see --help)"},
+        {{"--until-halfwith", "0.1"},
+            "unknown option: '--until-halfwith'; did you mean --until-halfwidth? (see --help)"},
+        {{"--fast"}, "unknown option: '--fast' (see --help)"},
+        {{"merge", "--alow-missing", "a.json"},
+            "merge: unknown option: '--alow-missing'; did you mean --allow-missing? (see merge "
+            "--help)"},
+    };
+    for (const Refused& c : cases)
+        EXPECT_EQ(ParseCommandLine(c.args, 4).error, c.message) << Shown(c.args);
+}
+
 // Of several problems the same one is always named: values in their fixed
 // order, the clash of the two seeds among them, then the combinations.
 TEST(CommandLine, NamesTheSameProblemFirst)

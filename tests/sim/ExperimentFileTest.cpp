@@ -82,6 +82,7 @@ TEST_F(ExperimentFile, RefusesWhatIsNotTomlOrNotAnOption)
         // A quoted key may hold what would break the message's line.
         {"\"a\\nb\\u0001\" = 1\n", ": unknown key 'a\\nb\\x01'"},
         {"help = true\n", ": unknown key 'help'"},
+        {"sead = 5\n", ": unknown key 'sead'; did you mean seed?"},
         {"config = \"other.toml\"\n", ": unknown key 'config'"},
         {"[[runs]]\n", ": 'runs' takes one value, not an array"},
         // Values of another type than the option's.
@@ -134,6 +135,9 @@ TEST_F(ExperimentFile, ChecksItsValuesAsTheCommandLineDoes)
         {"format = \"xml\"\n", "--format: must be text, json or csv: 'xml'"},
         {"per-generation = true\n", "--per-generation: needs --format json or --format csv"},
         {"every = 2\n", "--every: only with --per-generation"},
+        {"generations = \"1,000,000\"\n",
+            "--generations: must be at least 1: '000'; write 1000000, without thousands "
+            "separators"},
         {"seed = 1\ngenerator-seed = 2\n", "--generator-seed: not with --seed"},
     };
     for (const BadFile& c : cases)
