@@ -70,7 +70,7 @@ std::string DidYouMean(std::string_view given, std::span<const std::string_view>
 
 std::string SeparatorHint(std::string_view text)
 {
-    const std::size_t lead = static_cast<std::size_t>(
+    const auto lead = static_cast<std::size_t>(
         std::find_if_not(text.begin(), text.end(), IsDigit) - text.begin());
     if (lead == 0 || lead > 3 || lead == text.size())
         return {};

@@ -105,7 +105,7 @@ std::string ReadValue(const OptionRow& row, const RawValue& raw, CommandLine& li
     const std::string text = row.kind == ValueKind::Sweep ? Join(raw.all) : raw.one.value_or("");
     const std::string problem = row.store(row, text, line);
     if (problem.empty())
-        return problem;
+        return {};
     const bool numbers = row.kind == ValueKind::Count || row.kind == ValueKind::Seed
         || row.kind == ValueKind::Sweep;
     return std::string(row.name) + ": " + problem + (numbers ? SeparatorHint(text) : "");
