@@ -158,12 +158,16 @@ std::string ReadEntry(const Entry& entry, const OptionRow& row, FileValue& value
 }
 
 // The key or table that the line of the parser's error sets, as written
-// there: "runs" of "runs = 2", "a.b" of "[a.b]".
+// there: "runs" of "runs = 2", "a.b" of "[a.b]"; empty for a line that
+// holds an inline table.
 std::string KeyOfLine(std::string_view text, std::uint32_t line)
 {
     for (std::uint32_t at = 1; at < line && !text.empty(); ++at)
         text.remove_prefix(std::min(text.size(), text.find('\n') + 1));
     text = text.substr(0, text.find('\n'));
+    // In an inline table the key set twice is one of the table's.
+    if (text.find('{') != std::string_view::npos)
+        return {};
     const auto trimmed = [](std::string_view part) {
         const std::size_t first = part.find_first_not_of(" \t[");
         if (first == std::string_view::npos)

@@ -54,6 +54,9 @@ TEST_F(ExperimentFile, RefusesWhatIsNotTomlOrNotAnOption)
         {"runs = 3\n\"runs\" = 5\n", " line 2, column 10: '\"runs\"' comes twice"},
         {"[s]\nx = 1\n  x = 2\n", " line 3, column 7: 'x' comes twice"},
         {"[a]\nb = 1\n[a]\n", " line 3, column 1: 'a' comes twice"},
+        {"x = {a = 1, a = 2}\n",
+            " line 1, column 17: Error while parsing key-value pair: cannot redefine existing "
+            "integer 'a'"},
         {"runs = = 3\n",
             " line 1, column 8: Error while parsing value: could not determine value type"},
         {"=\n",
