@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "ScreenPicture.h"
+
 namespace WindowServices {
 namespace {
 
@@ -47,6 +49,9 @@ void ShowMessage(QWidget* owner, const QString& text)
         QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
+    // The box's text on the screen from the moment it appears, even while the
+    // window beneath it has repaints pending from the run.
+    ShowWithPicture(box);
     box.exec();
 }
 
