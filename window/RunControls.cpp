@@ -95,6 +95,7 @@ void ZELcalculationform::cmdNGroups_Click()
         SetLabelText(*lblStatus, "paused");
         Calc->DisplayNoeticGroups(t);
         lookup_.ColumnsRepainted(t);
+        DescribeChart(true);
         // A group view started again before the one on the stack has seen
         // its release: that one goes on holding, now for this view.
         if (groupViewDepth_ > 0)

@@ -251,6 +251,7 @@ bool ZELcalculationform::RunTick()
     SetLabelText(*MergedRatio, RatioText(Stats.vMergedRatioAvg, 3));
     SetLabelText(*ExNihiloRatio, RatioText(Stats.vExNihiloPassageAvg, 3));
     SetLabelText(*ReductionPercentage, RatioText(Stats.vNRpercentage, 2));
+    DescribeChart(false);
 
     if (groupViewAsked_ && t != 0) {
         groupViewAsked_ = false;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "Accessibility.h"
 #include "ScreenPicture.h"
 
 namespace WindowServices {
@@ -35,7 +36,10 @@ QString Caption(const QPushButton& button)
 
 void SetLabelText(QLabel& label, const QString& text)
 {
+    const bool changed = label.text() != text;
     label.setText(text);
+    if (changed)
+        Accessibility::ValueChanged(label);
 }
 
 void PumpEvents()

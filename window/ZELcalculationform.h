@@ -161,6 +161,8 @@ private:
     void ResumeContinuousRun();
     void SleepUntil(double deadline);
     void CreateChartMenu();
+    void NameForScreenReaders();
+    void DescribeChart(bool groups);
 
     Clock& clock_;
     RandomSource& random_;
