@@ -30,6 +30,29 @@ QImage RenderedPicture(QWidget& window)
     return picture;
 }
 
+// Gives the window the screen's own colormap where it has the screen's
+// visual. Qt gives its windows a colormap of their own; a screenshot tool
+// that reads the screen window by window (xwd -root) reads windows sharing a
+// colormap through the lowest of them, and so the box over the calculator
+// through the calculator's window, where the box hides it: black. With the
+// screen's colormap the box is read as the screen itself shows it.
+void UseDefaultColormap(xcb_connection_t* connection, xcb_window_t window, xcb_window_t root)
+{
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, window), nullptr);
+    if (attributes == nullptr)
+        return;
+    const xcb_visualid_t visual = attributes->visual;
+    std::free(attributes);
+    for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection)); screens.rem != 0;
+         xcb_screen_next(&screens)) {
+        if (screens.data->root != root || screens.data->root_visual != visual)
+            continue;
+        const std::uint32_t colormap[] = {screens.data->default_colormap};
+        xcb_change_window_attributes(connection, window, XCB_CW_COLORMAP, colormap);
+    }
+}
+
 // Makes `picture` the background of the X window: a pixmap of the window's
 // depth, written in strips that stay well within a request's size.
 void SetBackground(xcb_connection_t* connection, xcb_window_t window, const QImage& picture)
@@ -58,6 +81,7 @@ void SetBackground(xcb_connection_t* connection, xcb_window_t window, const QIma
     }
     const std::uint32_t background[] = {pixmap};
     xcb_change_window_attributes(connection, window, XCB_CW_BACK_PIXMAP, background);
+    UseDefaultColormap(connection, window, root);
     // The window keeps the pixmap for as long as it needs it.
     xcb_free_gc(connection, gc);
     xcb_free_pixmap(connection, pixmap);

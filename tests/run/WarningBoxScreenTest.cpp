@@ -6,9 +6,11 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <QtEndian>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -132,6 +134,53 @@ void OnWarningBox(Fixture& f, const std::function<bool(QMessageBox&)>& look)
     form.cmdRun->click();
 }
 
+// The screen as `xwd -root` saves it (an XWD file: a header of 32-bit
+// big-endian fields, the colour table, then the rows of pixels), or a null
+// image when it is not such a file.
+QImage ScreenshotFromXwd(const QByteArray& file)
+{
+    const auto field = [&](int i) {
+        return qFromBigEndian<quint32>(file.constData() + static_cast<qsizetype>(4 * i));
+    };
+    if (file.size() < 100)
+        return {};
+    const qsizetype start = qsizetype(field(0)) + qsizetype(field(19)) * 12;
+    const int width = static_cast<int>(field(4)), height = static_cast<int>(field(5));
+    const int bytes = static_cast<int>(field(11)) / 8, rowBytes = static_cast<int>(field(12));
+    const bool lsbFirst = field(7) == 0;
+    if (bytes < 3 || file.size() < start + qsizetype(rowBytes) * height)
+        return {};
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        const auto* row
+            = reinterpret_cast<const uchar*>(file.constData() + start) + qsizetype(y) * rowBytes;
+        for (int x = 0; x < width; ++x) {
+            const uchar* p = row + qsizetype(x) * bytes;
+            const uchar* rgb = lsbFirst ? p : p + bytes - 3;
+            image.setPixel(
+                x, y, lsbFirst ? qRgb(rgb[2], rgb[1], rgb[0]) : qRgb(rgb[0], rgb[1], rgb[2]));
+        }
+    }
+    return image;
+}
+
+// How many of the dark pixels of the box's text, as the box renders
+// itself, `screen` shows where the box lies; and how many there are.
+std::pair<int, int> TextShown(
+    const QImage& own, const QRect& textArea, const QImage& screen, const QPoint& place)
+{
+    int text = 0, shown = 0;
+    for (int y = textArea.top(); y <= textArea.bottom(); ++y) {
+        for (int x = textArea.left(); x <= textArea.right(); ++x) {
+            if (qGray(own.pixel(x, y)) >= 128)
+                continue;
+            ++text;
+            shown += screen.pixel(place + QPoint(x, y)) == own.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return {shown, text};
+}
+
 } // namespace
 
 class WarningBoxScreenTest : public QObject
@@ -141,6 +190,7 @@ class WarningBoxScreenTest : public QObject
 private slots:
     void screenShowsTheWarningsText();
     void theTextIsOnTheScreenTheMomentTheBoxAppears();
+    void aScreenshotOfTheRootWindowShowsTheText();
 };
 
 void WarningBoxScreenTest::screenShowsTheWarningsText()
@@ -244,6 +294,40 @@ void WarningBoxScreenTest::theTextIsOnTheScreenTheMomentTheBoxAppears()
         }
     }
     qInfo("text of %d dark pixels, %d of them on the screen as the box appeared", text, shown);
+    QVERIFY(text > 300);
+    QCOMPARE(shown, text);
+}
+
+// What a screenshot tool saves of the screen as the box appears holds the
+// box's text: xwd reads the screen window by window, and a box read through
+// the window it covers would be saved black.
+void WarningBoxScreenTest::aScreenshotOfTheRootWindowShowsTheText()
+{
+    Fixture f(4);
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    QImage own, screen;
+    QRect textArea;
+    QPoint place;
+    QString problem;
+    OnWarningBox(f, [&](QMessageBox& box) {
+        own = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        place = box.mapToGlobal(QPoint(0, 0));
+        if (const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            textArea = QRect(label->mapTo(&box, QPoint(0, 0)), label->size());
+        QProcess xwd;
+        xwd.start(QStringLiteral("xwd"), {QStringLiteral("-root"), QStringLiteral("-silent")});
+        if (!xwd.waitForFinished(20000) || xwd.exitCode() != 0)
+            problem = QStringLiteral("xwd -root failed: ") + xwd.errorString();
+        screen = ScreenshotFromXwd(xwd.readAllStandardOutput());
+        return true;
+    });
+
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(!screen.isNull());
+    QVERIFY(!textArea.isEmpty());
+    QVERIFY(screen.rect().contains(QRect(place, own.size())));
+    const auto [shown, text] = TextShown(own, textArea, screen, place);
+    qInfo("text of %d dark pixels, %d of them in xwd's screenshot", text, shown);
     QVERIFY(text > 300);
     QCOMPARE(shown, text);
 }
