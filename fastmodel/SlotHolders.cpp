@@ -93,7 +93,7 @@ void SlotMasks::EmptyAll(std::span<const Tick> birth, std::span<const Tick> deat
 }
 
 SlotLists::SlotLists(Tick lowest, Tick highest, int timelines)
-    : table_(lowest, highest),
+    : table_(lowest, highest, timelines),
       nextBirth_(static_cast<std::size_t>(timelines) + 1, -1),
       nextDeath_(static_cast<std::size_t>(timelines) + 1, -1)
 {

@@ -2,19 +2,21 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
+#include "OverflowTimes.h"
 #include "Types.h"
 
 // An entry for every time: a table over the times a run meets (lowest ..
-// highest), a map for the others, which only timelines carried over many
+// highest), and room for the others, which only timelines carried over many
 // times reach.
 template <class Entry> class TimeTable
 {
 public:
-    TimeTable(Tick lowest, Tick highest)
-        : lowest_(lowest), table_(static_cast<std::size_t>(highest - lowest + 1))
+    TimeTable(Tick lowest, Tick highest, int timelines)
+        : lowest_(lowest),
+          table_(static_cast<std::size_t>(highest - lowest + 1)),
+          overflow_(timelines)
     {
     }
 
@@ -63,11 +65,7 @@ public:
 
     Entry& operator[](Tick time) { return View(*this)[time]; }
     // Forgets the times outside the table, whose entries all hold nothing.
-    void ClearOverflow()
-    {
-        if (!overflow_.empty())
-            overflow_.clear();
-    }
+    void ClearOverflow() { overflow_.Clear(); }
 
 private:
     // Out of the loops' way: only timelines carried over many times get here.
@@ -80,5 +78,5 @@ private:
 
     Tick lowest_;
     std::vector<Entry> table_;
-    std::unordered_map<Tick, Entry> overflow_;
+    OverflowTimes<Entry> overflow_;
 };
