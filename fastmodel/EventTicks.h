@@ -47,4 +47,5 @@ private:
         words_; // in a long generation: bit w % 64 of word w / 64: ticks_[w] holds one
     std::vector<int> before_; // by word: the events of the words before it
     int count_ = 0; // after Index: all the events
+    std::size_t lastWord_ = 0; // after Index, in a long generation: the last word with one
 };
