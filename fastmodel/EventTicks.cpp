@@ -54,8 +54,9 @@ EventTicks::EventTicks(Tick ticks)
 }
 
 // The loops run on local copies of the arrays' places, which the stores
-// could otherwise be taken to change.
-void EventTicks::Add(std::span<const Tick> ticks)
+// could otherwise be taken to change; built for newer processors too, where
+// a bit is set with a shift that needs no count register.
+ZELCALC_VECTOR_KERNEL void EventTicks::Add(std::span<const Tick> ticks)
 {
     std::uint64_t* const bits = ticks_.data();
     for (const Tick t : ticks)
