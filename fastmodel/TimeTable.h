@@ -64,7 +64,15 @@ public:
     }
 
     Entry& operator[](Tick time) { return View(*this)[time]; }
-    // Forgets the times outside the table, whose entries all hold nothing.
+    // Empties the entry of `time` if it lies in the table (those outside go
+    // with ClearOverflow): without a branch, into a place nothing reads.
+    void EmptyInTable(Tick time)
+    {
+        const std::size_t index = Index(time, lowest_);
+        Entry* const place = index < table_.size() ? table_.data() + index : &sink_;
+        *place = Entry {};
+    }
+    // Forgets the times outside the table.
     void ClearOverflow() { overflow_.Clear(); }
 
 private:
@@ -79,4 +87,5 @@ private:
     Tick lowest_;
     std::vector<Entry> table_;
     OverflowTimes<Entry> overflow_;
+    Entry sink_;
 };
