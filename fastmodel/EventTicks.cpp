@@ -43,9 +43,13 @@ int Below(Tick from, const std::uint64_t* ticks, const int* before)
 
 } // namespace
 
-EventTicks::EventTicks(Tick ticks)
+// A count for every word costs a step a word in every generation; the search
+// of a long generation costs about 20 instructions a timeline. So a
+// generation counts every word up to 128 ticks a timeline, or in any case up
+// to 4,095 ticks.
+EventTicks::EventTicks(Tick ticks, int timelines)
     : length_(ticks),
-      short_(ticks <= MostTicksInShort),
+      short_(ticks <= std::max(MostTicksInShort, 128 * static_cast<Tick>(timelines))),
       // Room for the tick past the end.
       ticks_(static_cast<std::size_t>(ticks) / 64 + 1),
       words_(short_ ? 0 : ticks_.size() / 64 + 1),

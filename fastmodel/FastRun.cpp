@@ -101,7 +101,7 @@ ZELCALC_VECTOR_KERNEL FewPassings CountFewPassings(
 
 FastWorkspace::FastWorkspace(const ModelSizes& sizes)
     : remover_(sizes),
-      events_(sizes.ticksPerGeneration),
+      events_(sizes.ticksPerGeneration, sizes.timelines),
       times_(2 * static_cast<std::size_t>(sizes.timelines)),
       eventAt_(static_cast<std::size_t>(sizes.timelines)),
       passFrom_(static_cast<std::size_t>(sizes.timelines)),

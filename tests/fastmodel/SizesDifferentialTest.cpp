@@ -110,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AtOtherSizes,
         SizesCase {"range_shorter_than_the_generation", {10, 100, 1000}, 10, 300},
         SizesCase {"generation_of_a_thousand", {50, 900, 1000}, 6, 200},
         SizesCase {"long_generation", {30, 2000, 5000}, 4, 60},
+        SizesCase {"long_generation_counted_by_word", {50, 100000, 5000}, 4, 300},
         SizesCase {"many_timelines", {500, 5000, 600}, 4, 40},
         SizesCase {"largest", {500, 100000, 100000}, 2, 4}),
     [](const auto& info) { return std::string(info.param.name); });
