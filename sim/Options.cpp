@@ -11,12 +11,6 @@
 
 namespace {
 
-bool EndsWith(const std::string& text, const std::string& tail)
-{
-    return text.size() >= tail.size()
-        && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // The values as given, on the command line or in the experiment file,
 // before they are checked.
 struct RawValues
@@ -154,7 +148,7 @@ std::string ReadStudyValues(const RawValues& raw, Options& o)
         Shard shard;
         if (std::string problem = ReadShard(*raw.shard, shard); !problem.empty())
             return "--shard: " + problem;
-        o.shard = shard;
+        o.experiment.shard = shard;
     }
     if (raw.every) {
         std::uint64_t every = 0;
@@ -239,12 +233,12 @@ std::string ReadOptionValues(const RawValues& raw, CommandLine& line, unsigned c
     if (std::string problem = ReadStudyValues(raw, o); !problem.empty())
         return problem;
     if (raw.plot) {
-        if (!EndsWith(*raw.plot, ".png") && !EndsWith(*raw.plot, ".svg"))
+        if (!raw.plot->ends_with(".png") && !raw.plot->ends_with(".svg"))
             return "--plot: the file must end in .png or .svg: '" + *raw.plot + "'";
         o.plotFile = *raw.plot;
     }
     if (raw.chart) {
-        if (!EndsWith(*raw.chart, ".png"))
+        if (!raw.chart->ends_with(".png"))
             return "--chart: the file must end in .png: '" + *raw.chart + "'";
         o.chartFile = *raw.chart;
     }
@@ -286,16 +280,16 @@ std::string CheckStudyCombinations(const CommandLine& line, const RawValues& raw
     const Options& o = line.options;
     const Experiment& e = o.experiment;
     const bool derivedSeeds = raw.seed.has_value();
-    if (o.shard) {
+    if (e.shard) {
         if (e.generatorSeed)
             return "--shard: not with --generator-seed (a single run)";
         if (!derivedSeeds)
             return "--shard: needs --seed S (every shard must derive the same run seeds)";
         if (e.untilHalfWidth)
             return "--shard: not with --until-halfwidth (the rule needs every run)";
-        if (RunsOfShard(*o.shard, e.runs) == 0)
-            return "--shard: " + std::to_string(o.shard->index) + "/"
-                + std::to_string(o.shard->count) + " holds none of the " + std::to_string(e.runs)
+        if (RunsOfShard(*e.shard, e.runs) == 0)
+            return "--shard: " + std::to_string(e.shard->index) + "/"
+                + std::to_string(e.shard->count) + " holds none of the " + std::to_string(e.runs)
                 + " runs (--runs " + std::to_string(e.runs) + ")";
     }
     if (raw.every && !o.perGeneration)
@@ -575,14 +569,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, unsigned core
     return result;
 }
 
-std::string NumberText(double value)
-{
-    char buffer[32];
-    const auto [end, error]
-        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general);
-    return error == std::errc() ? std::string(buffer, end) : std::string("0");
-}
-
 OptionList ReportOptions(const Options& o)
 {
     const Experiment& e = o.experiment;
@@ -598,9 +584,9 @@ OptionList ReportOptions(const Options& o)
         options.emplace_back("--generator-seed", std::to_string(*e.generatorSeed));
     else
         options.emplace_back("--seed", std::to_string(e.seed));
-    if (o.shard)
+    if (e.shard)
         options.emplace_back(
-            "--shard", std::to_string(o.shard->index) + "/" + std::to_string(o.shard->count));
+            "--shard", std::to_string(e.shard->index) + "/" + std::to_string(e.shard->count));
     options.emplace_back("--format", FormatName(o.format));
     if (o.perGeneration)
         options.emplace_back("--per-generation", "");
@@ -617,24 +603,12 @@ std::string ReproducingCommandLine(const Options& o)
     return text;
 }
 
-std::string FirstDifference(const OptionList& first, const OptionList& second)
+OptionList CheckpointIdentity(const Options& options)
 {
-    const auto text = [](const OptionList& list, const std::string& name) {
-        for (const auto& [option, value] : list) {
-            if (option == name) {
-                std::string given = option;
-                if (!value.empty())
-                    given += " " + value;
-                return given;
-            }
-        }
-        return "no " + name;
-    };
-    for (const OptionList* list : {&first, &second}) {
-        for (const auto& [name, value] : *list) {
-            if (text(first, name) != text(second, name))
-                return text(first, name) + ", not " + text(second, name);
-        }
-    }
-    return {};
+    OptionList identity = ReportOptions(options);
+    // The plot of a single point needs the samples that only a plotted
+    // study keeps.
+    if (!options.plotFile.empty())
+        identity.emplace_back("--plot", "");
+    return identity;
 }

@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "Experiment.h"
-
-enum class OutputFormat { Text, Json, Csv };
+#include "Report.h"
+#include "StudyIdentity.h"
 
 // The command line of zelcalc-sim.
 struct Options
 {
     Experiment experiment;
-    std::optional<Shard> shard; // only these runs of the study
     unsigned threads = 1;
     OutputFormat format = OutputFormat::Text;
     bool perGeneration = false;
@@ -64,20 +63,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, unsigned core
 // its name and value (empty for a flag); never the threads, the experiment
 // file, checkpoints or the files the outputs go to, none of which changes a
 // result.
-using OptionList = std::vector<std::pair<std::string, std::string>>;
 OptionList ReportOptions(const Options& options);
 
 // The command line that makes the same report: ReportOptions after the
 // program's name.
 std::string ReproducingCommandLine(const Options& options);
 
-// The first option in which two lists differ, as "--runs 8, not --runs 4"
-// (the first list's value first); empty when they are the same.
-std::string FirstDifference(const OptionList& first, const OptionList& second);
-
-// A number as the options write it: the shortest text that reads back as it,
-// in the style of %g (0.0001, not 1e-04).
-std::string NumberText(double value);
-
 std::string Usage();
 std::string MergeUsage();
+
+// The options that a checkpoint of a study with these options must match.
+OptionList CheckpointIdentity(const Options& options);

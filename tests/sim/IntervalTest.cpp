@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The mean and 95 % confidence interval of zelcalc-sim's report, on values
 // made by hand, against Student t quantiles from a printed table.
+#include "Interval.h"
+
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "Report.h"
 
 namespace {
 
