@@ -9,6 +9,7 @@
 #include "ExperimentRecord.h"
 #include "OutputFile.h"
 #include "Rules.h"
+#include "StateLimits.h"
 #include "StudyStateRecord.h"
 
 namespace {
@@ -210,6 +211,13 @@ std::optional<CheckpointContents> DecodeCheckpoint(const std::string& bytes,
         return std::nullopt;
     } catch (const RecordDamaged&) {
         error = "is damaged: its contents do not read as a study's state";
+        return std::nullopt;
+    }
+    // A state that reads may still hold what no run reaches, written by
+    // another program or damaged before its checksum was taken: refused
+    // before a run takes it up.
+    if (const std::string problem = StateOutOfLimits(contents.study, points); !problem.empty()) {
+        error = "is damaged: " + problem;
         return std::nullopt;
     }
     return contents;
