@@ -247,7 +247,9 @@ bool WriteCheckpoint(
     const std::string& path, const CheckpointContents& contents, std::string& error)
 {
     const auto target = ResolveOutputTarget(path, error);
-    if (!target)
+    if (target && target->kind == OutputTarget::Kind::Stream)
+        error = "not a regular file, and a checkpoint is read back";
+    if (!target || !error.empty())
         return false;
     const auto file = OutputFile::Open(*target, error);
     if (!file)

@@ -60,9 +60,9 @@ std::vector<OutputRequest> Requests(const Options& o)
             requests.push_back({option, path, true});
     }
     if (!o.checkpointFile.empty()) {
-        requests.push_back({"--checkpoint", o.checkpointFile, false});
+        requests.push_back({"--checkpoint", o.checkpointFile, false, true});
         if (o.perGeneration)
-            requests.push_back({"--checkpoint", SavedOutputPath(o.checkpointFile), false});
+            requests.push_back({"--checkpoint", SavedOutputPath(o.checkpointFile), false, true});
     }
     return requests;
 }
@@ -110,6 +110,8 @@ public:
     // While the study's runs are paused, or once they have ended.
     void Write(const StudyState& state)
     {
+        if (abandoned_)
+            return;
         CheckpointContents contents;
         contents.key = CheckpointKeyOf(options_);
         contents.study = state;
@@ -123,23 +125,36 @@ public:
             }
             contents.output = *mark;
         }
-        if (!WriteCheckpoint(options_.checkpointFile, contents, error))
+        if (!WriteCheckpoint(options_.checkpointFile, contents, error)) {
             Fail("cannot write '" + options_.checkpointFile + "': " + error);
+            return;
+        }
+        written_ = true;
     }
 
     bool Failed() const { return failed_; }
 
 private:
+    // The report kept beside the checkpoint goes with one: made afresh and
+    // with no checkpoint written yet, it is removed, and no checkpoint
+    // follows that would name it. One kept from a resumed checkpoint stays
+    // with that checkpoint.
     void Fail(const std::string& error)
     {
         Complain("--checkpoint: " + error);
         failed_ = true;
+        if (saved_ && !written_ && options_.resumeFile.empty()) {
+            std::remove(SavedOutputPath(options_.checkpointFile).c_str());
+            abandoned_ = true;
+        }
     }
 
     const Options& options_;
     const Report& report_;
     const std::unique_ptr<SavedOutput>& saved_;
     bool failed_ = false;
+    bool written_ = false;
+    bool abandoned_ = false;
 };
 
 // What the study command does as the study goes on: the progress bar, the
