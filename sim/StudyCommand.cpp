@@ -160,9 +160,13 @@ private:
 // What the study command does as the study goes on: the progress bar, the
 // stop signals, the per-generation rows into the report, the trace, and a
 // checkpoint whenever its interval has passed since the one before.
+// The first checkpoint comes early, so that a study killed outright (out of
+// memory, SIGKILL) in its first interval loses little more than its start.
 class CommandObserver final : public StudyObserver
 {
 public:
+    static constexpr std::chrono::seconds FirstCheckpointAfter {2};
+
     CommandObserver(Report& report, RunTracer* trace, Checkpoints* checkpoints, double interval)
         : report_(report),
           trace_(trace),
@@ -171,7 +175,8 @@ public:
           // still a duration the clock can hold.
           every_(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
               std::chrono::duration<double>(std::min(interval, 3e10)))),
-          next_(std::chrono::steady_clock::now() + every_)
+          next_(std::chrono::steady_clock::now()
+              + std::min<std::chrono::steady_clock::duration>(every_, FirstCheckpointAfter))
     {
     }
 

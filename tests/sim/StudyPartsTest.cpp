@@ -341,6 +341,35 @@ TEST_F(Program, CheckpointsComeAtTheIntervalAndSurviveAKill)
     EXPECT_EQ(ReadFile(Out()), Run(args).out);
 }
 
+// Whatever the interval (here the default minute), the first checkpoint
+// comes within seconds of the start: a study killed outright soon after
+// resumes from it and writes what one that ran through writes.
+TEST_F(Program, TheFirstCheckpointComesEarly)
+{
+    const std::vector<std::string> study
+        = {"--runs", "2", "--generations", "3000000", "--seed", "6", "--threads", "2"};
+    const std::string checkpoint = InDir("c.ckpt");
+    std::vector<std::string> first = study;
+    first.insert(first.end(), {"--checkpoint", checkpoint});
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t pid = Start(first);
+    while (!fs::exists(checkpoint) && std::chrono::steady_clock::now() < started + 30s)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(fs::exists(checkpoint)) << "no checkpoint within half the interval";
+    ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the study ended before its first checkpoint";
+    kill(pid, SIGKILL);
+    WaitForExit(pid, 30s);
+    std::vector<std::string> resumed = study;
+    resumed.insert(resumed.end(), {"--resume", checkpoint});
+    ASSERT_EQ(WaitForExit(Start(resumed), 60s), std::optional<int>(0)) << ReadFile(Err());
+    const std::string told = ReadFile(Err());
+    EXPECT_LT(std::stoll(told.substr(told.find(": ") + 2)), 6000000) << told;
+    std::string args;
+    for (const std::string& word : study)
+        args += word + " ";
+    EXPECT_EQ(ReadFile(Out()), Run(args).out);
+}
+
 // A checkpoint that is damaged, cut short, of another version or of another
 // study is refused in one line with status 2, and nothing is written:
 // neither the checkpoint nor the report kept beside it changes, and no file
