@@ -5,6 +5,7 @@
 
 #include "DuplicateRemover.h"
 #include "EngineRun.h"
+#include "FastForward.h"
 #include "FastRandom.h"
 #include "FastRun.h"
 #include "Study.h"
@@ -144,5 +145,38 @@ BENCHMARK(BM_Study)
     ->Arg(static_cast<int>(std::max(1U, std::thread::hardware_concurrency())))
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// The window's replay, which runs a seeded run's generations up to the one
+// asked for through the fast model in portions of 4,096 as the window does,
+// against zelcalc-sim's one thread over the same generations of one run:
+// the two rates should be alike.
+constexpr std::int64_t ReplayedGenerations = 100'000;
+
+void BM_ReplayFastForward(benchmark::State& state)
+{
+    for (auto _ : state) {
+        FastForward forward(1, ReplayedGenerations + 1);
+        while (!forward.Advance(4096)) { }
+        benchmark::DoNotOptimize(forward.Start());
+    }
+    state.counters["generations/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * ReplayedGenerations), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReplayFastForward)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_StudyOfOneRun(benchmark::State& state)
+{
+    Experiment experiment;
+    experiment.generations = {static_cast<std::uint64_t>(ReplayedGenerations)};
+    experiment.runs = 1;
+    experiment.seed = 1;
+    StudySettings settings;
+    StudyObserver quiet;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RunStudy(experiment, settings, quiet));
+    state.counters["generations/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * ReplayedGenerations), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StudyOfOneRun)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
