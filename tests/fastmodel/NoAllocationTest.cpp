@@ -5,7 +5,9 @@
 // after generations at the sizes of sim_bench's table, with and without an
 // observer of the events, make none. Runs at small populations die out and
 // are then carried for ever, their times far below any table; long-lived
-// timelines on a wide range do the same for a while.
+// timelines on a wide range do the same for a while. A whole study allocates
+// as much whatever its generations: what it allocates is for its runs and
+// threads, none of it for a generation.
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "FastRun.h"
+#include "Study.h"
 
 namespace {
 
@@ -96,6 +99,41 @@ TEST(NoAllocation, InAnyGenerationAtTheBenchmarkSizes)
                 EXPECT_EQ(AllocationsOver(run, workspace, generations, &tally), 0) << where;
             }
         }
+    }
+}
+
+// The allocations of a study of `runs` runs and `generations` generations,
+// on one thread: on more, a worker's workspace is made only once the worker
+// takes a run, which short studies leave to chance.
+std::int64_t StudyAllocations(const ModelSizes& sizes, std::uint64_t generations, int runs)
+{
+    Experiment experiment;
+    experiment.timelines = {static_cast<std::uint64_t>(sizes.timelines)};
+    experiment.range = {static_cast<std::uint64_t>(sizes.freshTimes)};
+    experiment.ticks = {static_cast<std::uint64_t>(sizes.ticksPerGeneration)};
+    experiment.generations = {generations};
+    experiment.runs = static_cast<std::uint64_t>(runs);
+    experiment.seed = 3;
+    StudySettings settings;
+    settings.threads = 1;
+    StudyObserver quiet;
+    const std::int64_t before = allocations.load();
+    const StudyResult result = RunStudy(experiment, settings, quiet);
+    EXPECT_FALSE(result.partial);
+    return allocations.load() - before;
+}
+
+TEST(NoAllocation, InAStudyWhateverItsGenerations)
+{
+    for (const ModelSizes sizes :
+        {ModelSizes {}, ModelSizes {5, 900, 600}, ModelSizes {50, 100000, 5000},
+            ModelSizes {500, 5000, 600}, ModelSizes {5, 50, 100000}}) {
+        const std::string where = std::to_string(sizes.timelines) + "/"
+            + std::to_string(sizes.freshTimes) + "/" + std::to_string(sizes.ticksPerGeneration);
+        const std::uint64_t generations = sizes.timelines == 500 ? 200 : 2000;
+        EXPECT_EQ(
+            StudyAllocations(sizes, generations, 3), StudyAllocations(sizes, 10 * generations, 3))
+            << where;
     }
 }
 
