@@ -9,6 +9,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "MergeParts.h"
 #include "Options.h"
 #include "Ratios.h"
 #include "Rules.h"
@@ -155,6 +156,9 @@ py::dict ExperimentOf(const Experiment& e)
     d["seed"] = e.seed;
     d["seed_from_clock"] = e.seedFromClock;
     d["generator_seed"] = e.generatorSeed ? py::cast(*e.generatorSeed) : py::none();
+    d["until_halfwidth"] = e.untilHalfWidth ? py::cast(*e.untilHalfWidth) : py::none();
+    d["max_runs"] = e.untilHalfWidth ? py::cast(e.maxRuns) : py::none();
+    d["shard"] = e.shard ? py::object(py::make_tuple(e.shard->index, e.shard->count)) : py::none();
     return d;
 }
 
@@ -196,7 +200,12 @@ public:
             try {
                 progress_(done, total);
             } catch (py::error_already_set& e) {
-                error_.emplace(std::move(e));
+                // Ctrl-C comes as KeyboardInterrupt from the progress bar's
+                // code when it happens to run then.
+                if (e.matches(PyExc_KeyboardInterrupt))
+                    interrupted_ = true;
+                else
+                    error_.emplace(std::move(e));
                 return false;
             }
         }
@@ -220,93 +229,80 @@ private:
     std::optional<py::error_already_set> error_;
 };
 
-std::vector<std::pair<std::string, std::string>> Arguments(const py::list& given)
+py::dict RunStudyFromPython(const std::vector<std::string>& arguments, const py::object& progress)
 {
-    std::vector<std::pair<std::string, std::string>> arguments;
-    for (const py::handle item : given)
-        arguments.push_back(item.cast<std::pair<std::string, std::string>>());
-    return arguments;
-}
-
-py::dict RunStudyFromPython(const py::list& given, const py::object& progress)
-{
-    StudyRequest request;
-    if (std::string problem = ReadStudyRequest(Arguments(given), request); !problem.empty())
+    Options options;
+    if (std::string problem = ReadStudyOptions(arguments, options); !problem.empty())
         throw py::value_error(problem);
     PythonWatch watch(progress);
     StudyOutcome outcome;
     {
         const py::gil_scoped_release release;
-        outcome = RunRequestedStudy(request, std::ref(watch));
+        outcome = RunRequestedStudy(options, std::ref(watch));
     }
     watch.RaiseAnyError();
     py::dict result;
-    result["experiment"] = ExperimentOf(request.experiment);
+    result["experiment"] = ExperimentOf(options.experiment);
     result["runs"] = RunColumns(outcome.points, outcome.runs);
     result["points"] = PointColumns(outcome.points, outcome.summaries);
     result["per_generation"]
-        = request.perGeneration ? py::object(RowColumns(outcome.points, outcome.rows)) : py::none();
+        = options.perGeneration ? py::object(RowColumns(outcome.points, outcome.rows)) : py::none();
     result["runs_per_point"] = outcome.runsPerPoint;
     result["stopping"] = StoppingOf(outcome.stopping);
     result["partial"] = outcome.partial;
     result["interrupted"] = watch.Interrupted();
-    result["threads"] = request.threads;
+    result["threads"] = options.threads;
     return result;
 }
 
-std::vector<std::uint64_t> ValuesOf(const py::dict& experiment, const char* name)
+py::list MissingOf(const std::vector<RunId>& missing)
 {
-    return experiment[name].cast<std::vector<std::uint64_t>>();
+    py::list list;
+    for (const RunId& id : missing)
+        list.append(py::make_tuple(id.point, id.run));
+    return list;
 }
 
-// A run result as a report's JSON holds it (run_results), read by the package.
-RunResult RunResultOf(const py::dict& entry)
+// The runs of a study read back, with its points summarized as the study
+// itself summarizes them.
+py::dict ResultOf(const Experiment& e, std::uint64_t runs, const std::vector<RunResult>& results)
 {
-    const auto optionalCount = [&](const char* name) -> std::int64_t {
-        const py::object value = entry[name];
-        return value.is_none() ? 0 : value.cast<std::int64_t>();
-    };
-    RunResult r;
-    r.id.point = entry["point"].cast<std::size_t>();
-    r.id.run = entry["run"].cast<std::uint64_t>();
-    r.id.seed = entry["seed"].cast<std::uint64_t>();
-    r.generations = entry["generations"].cast<std::int64_t>();
-    r.events = entry["events"].cast<std::int64_t>();
-    r.attempts = entry["attempts"].cast<std::int64_t>();
-    r.saturatedAt = optionalCount("saturated_at");
-    r.lastEventAt = optionalCount("last_event_generation");
-    const py::dict statistics = entry["statistics"];
-    for (const StatisticField& field : StatisticFields) {
-        const py::object value = statistics[field.name];
-        if (field.count != nullptr)
-            r.statistics.*field.count = value.cast<std::int32_t>();
-        else if (!value.is_none())
-            r.statistics.*field.average = static_cast<float>(value.cast<double>());
-    }
-    return r;
-}
-
-// The runs and points of a study's runs read from reports, summarized as the
-// study itself summarizes them.
-py::dict SummarizeRuns(const py::dict& experiment, const py::list& entries)
-{
-    Experiment e;
-    e.timelines = ValuesOf(experiment, "timelines");
-    e.range = ValuesOf(experiment, "range");
-    e.ticks = ValuesOf(experiment, "ticks");
-    e.generations = ValuesOf(experiment, "generations");
     const std::vector<Point> points = Points(e);
-    std::vector<RunResult> runs;
-    for (const py::handle entry : entries) {
-        runs.push_back(RunResultOf(entry.cast<py::dict>()));
-        if (runs.back().id.point >= points.size())
-            throw py::value_error("a run result names point " + std::to_string(runs.back().id.point)
-                + ", which the study does not have");
-    }
-    SortByPointAndRun(runs);
     py::dict result;
-    result["runs"] = RunColumns(points, runs);
-    result["points"] = PointColumns(points, Summarize(points.size(), runs));
+    result["experiment"] = ExperimentOf(e);
+    result["runs"] = RunColumns(points, results);
+    result["points"] = PointColumns(points, Summarize(points.size(), results));
+    result["runs_per_point"] = runs;
+    return result;
+}
+
+// A JSON report of zelcalc-sim, read as zelcalc-sim merge reads it.
+py::dict ReadReportFromPython(const std::string& path)
+{
+    StudyPart part;
+    try {
+        part = ReadStudyPart(path);
+    } catch (const MergeRefused& refused) {
+        throw py::value_error(refused.what());
+    }
+    SortByPointAndRun(part.results);
+    return ResultOf(part.experiment, part.runs, part.results);
+}
+
+// The JSON reports of a study's parts taken together as zelcalc-sim merge
+// takes them.
+py::dict MergeFromPython(const std::vector<std::string>& paths, bool allowMissing)
+{
+    MergedStudy merged;
+    bool rows = false;
+    try {
+        merged = MergeStudyParts(paths, allowMissing, rows);
+    } catch (const MergeRefused& refused) {
+        throw py::value_error(std::string("merge: ") + refused.what());
+    }
+    py::dict result = ResultOf(merged.experiment, merged.runs, merged.results);
+    result["missing_runs"] = MissingOf(merged.missing);
+    result["stopping"] = StoppingOf(merged.stopping);
     return result;
 }
 
@@ -359,8 +355,10 @@ PYBIND11_MODULE(_zelcalc, m)
     m.attr("ratios") = RatioList();
     m.def("run_study", &RunStudyFromPython, py::arg("arguments"), py::arg("progress"),
         "Runs a study given as (option, text) pairs, as zelcalc-sim reads them.");
-    m.def("summarize", &SummarizeRuns, py::arg("experiment"), py::arg("run_results"),
-        "The runs and points of run results read from reports.");
+    m.def("read_report", &ReadReportFromPython, py::arg("path"),
+        "The experiment, runs and points of a JSON report of zelcalc-sim.");
+    m.def("merge", &MergeFromPython, py::arg("paths"), py::arg("allow_missing"),
+        "The experiment, runs and points of a study's parts taken together.");
     m.def("chart", &ChartFromPython, py::arg("generator_seed"), py::arg("generation"),
         py::arg("groups"), "The chart of one generation as (height, width, 3) pixels.");
     m.def(

@@ -5,30 +5,21 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "Batch.h"
 #include "ChartRaster.h"
 #include "Experiment.h"
 #include "GenerationStatistics.h"
+#include "Options.h"
+#include "RunResult.h"
+#include "StudyMerge.h"
 #include "Summary.h"
 
-// What the Python module asks of a study: the experiment and how to run it.
-struct StudyRequest
-{
-    Experiment experiment;
-    unsigned threads = 1;
-    bool perGeneration = false;
-    std::int64_t every = 1;
-};
-
-// The arguments as zelcalc-sim's options read them: each named by its option
-// ("--runs") with its text ("30", "50:900:5"). The reason they cannot be read,
-// in the one line zelcalc-sim gives; empty when all is well. Without "--seed"
-// or "--generator-seed" the seed is taken from the clock.
-std::string ReadStudyRequest(
-    const std::vector<std::pair<std::string, std::string>>& given, StudyRequest& request);
+// The study zelcalc-sim would run for these arguments ("--runs=30"), read by
+// its own command line; the reason they cannot be read, in the one line
+// zelcalc-sim gives, or empty when all is well. Without a seed among them
+// the seed is taken from the clock.
+std::string ReadStudyOptions(const std::vector<std::string>& arguments, Options& options);
 
 // The statistics of one run after one of its generations.
 struct GenerationRow
@@ -51,12 +42,12 @@ struct StudyOutcome
     bool partial = false; // stopped before all generations were done
 };
 
-// How the caller watches a study: Progress on the calling thread about ten
+// How the caller watches a study: asked on the calling thread about ten
 // times a second; once it returns false, the runs stop at a generation's end.
 using StudyWatch = std::function<bool(std::int64_t done, std::int64_t total)>;
 
-// Runs the study on worker threads while the calling thread watches it.
-StudyOutcome RunRequestedStudy(const StudyRequest& request, const StudyWatch& watch);
+// Runs the study through the study library while the calling thread watches.
+StudyOutcome RunRequestedStudy(const Options& options, const StudyWatch& watch);
 
 // The chart of one generation of the run with this generator seed; none
 // when the watch stopped it first.

@@ -7,7 +7,7 @@
 #include "CheckedOutput.h"
 #include "Merge.h"
 #include "Options.h"
-#include "Study.h"
+#include "StudyCommand.h"
 #include "UsableCpus.h"
 
 namespace {
@@ -47,7 +47,7 @@ int main(int argc, char** argv)
         case Request::Run:
             break;
         }
-        return RunStudy(line.options, line.seedGiven);
+        return RunStudyCommand(line.options, line.seedGiven);
     } catch (const std::bad_alloc&) {
         Complain("out of memory");
     } catch (const std::exception& e) {

@@ -14,6 +14,7 @@ of any generation as a numpy array.
 
 import json
 import operator
+import os
 import warnings
 from dataclasses import dataclass, field
 from typing import Optional
@@ -111,6 +112,7 @@ def _shard_text(value):
 
 def _arguments(timelines, range_, ticks, generations, runs, seed, generator_seed, threads,
                per_generation, every, shard, until_halfwidth, max_runs):
+    """zelcalc-sim's arguments, each as --option=text, for its command line to read."""
     given = [("--timelines", _values_text("--timelines", timelines)),
              ("--range", _values_text("--range", range_)),
              ("--ticks", _values_text("--ticks", ticks)),
@@ -122,15 +124,15 @@ def _arguments(timelines, range_, ticks, generations, runs, seed, generator_seed
             given.append((option, _count_text(option, value)))
     if not isinstance(per_generation, (bool, np.bool_)):
         raise TypeError(f"per_generation: expected bool, not {type(per_generation).__name__}")
-    if per_generation:
-        given.append(("--per-generation", ""))
     if per_generation or every != 1:
         given.append(("--every", _count_text("--every", every)))
     if shard is not None:
         given.append(("--shard", _shard_text(shard)))
     if until_halfwidth is not None:
         given.append(("--until-halfwidth", _number_text("--until-halfwidth", until_halfwidth)))
-    return given
+    arguments = [f"{option}={text}" for option, text in given]
+    # The rows are kept in memory; the format only lets the command line take them.
+    return arguments + (["--per-generation", "--format=json"] if per_generation else [])
 
 
 # --- progress ---
@@ -160,11 +162,18 @@ def _progress_of(progress):
     if callable(progress):
         return progress
     try:
-        from tqdm.auto import tqdm
+        from tqdm import tqdm
     except ImportError:
         if progress:
             raise
         return None
+    try:
+        # A notebook's own bar where Jupyter's widgets are installed; tqdm
+        # refuses to draw it without them, and the text bar serves.
+        import ipywidgets  # noqa: F401
+        from tqdm.auto import tqdm
+    except ImportError:
+        pass
     return _Progress(tqdm)
 
 
@@ -234,19 +243,8 @@ def chart(*, generator_seed=None, generation, groups=False, seed=None):
 
 # --- reports ---
 
-def _read_json(path):
-    with open(path, encoding="utf-8") as file:
-        try:
-            report = json.load(file)
-        except json.JSONDecodeError as error:
-            raise ValueError(f"'{path}' is not a zelcalc-sim JSON report: {error}") from None
-    if not isinstance(report, dict) or report.get("tool") != "zelcalc-sim":
-        raise ValueError(f"'{path}' is not a zelcalc-sim JSON report")
-    return report
-
-
-def _per_generation_frame(report, runs):
-    rows = report.get("per_generation")
+def _per_generation_frame(rows, runs):
+    """The per-generation rows of a JSON report, or None."""
     if rows is None:
         return None
     where = runs.set_index(["point", "run"])
@@ -269,66 +267,42 @@ def _per_generation_frame(report, runs):
     return frame.astype({"seed": np.uint64, **{s: np.float64 for s in _AVERAGES}})
 
 
-def _result_of(report, run_results, missing):
-    experiment = report["experiment"]
-    summarized = _zelcalc.summarize(experiment, run_results)
-    runs = _runs_frame(summarized["runs"])
+def read_report(path):
+    """A zelcalc-sim JSON report (a study's or a shard's) as a StudyResult,
+    read as zelcalc-sim merge reads it: a report of another version or of
+    other rules of the model, or a damaged one, raises ValueError."""
+    path = os.fspath(path)
+    read = _zelcalc.read_report(path)
+    # How the study ended and its rows, which the merge has no use for.
+    with open(path, encoding="utf-8") as file:
+        report = json.load(file)
+    runs = _runs_frame(read["runs"])
     return StudyResult(
         runs=runs,
-        points=pd.DataFrame(summarized["points"]),
-        per_generation=_per_generation_frame(report, runs),
+        points=pd.DataFrame(read["points"]),
+        per_generation=_per_generation_frame(report.get("per_generation"), runs),
         partial=bool(report.get("partial", False)),
-        experiment=experiment,
+        experiment=read["experiment"],
         stopping=report.get("stopping"),
         stopped_by=report.get("stopped_by"),
-        missing_runs=missing)
-
-
-def read_report(path):
-    """A zelcalc-sim JSON report (a study's or a shard's) as a StudyResult."""
-    report = _read_json(path)
-    missing = [(m["point"], m["run"]) for m in report.get("missing_runs") or []]
-    return _result_of(report, report["run_results"], missing)
-
-
-def _study_of(report):
-    """What must agree between the shards of one study."""
-    experiment = dict(report["experiment"])
-    return (report.get("version"), report.get("model_version"),
-            json.dumps(experiment, sort_keys=True))
+        missing_runs=[(m["point"], m["run"]) for m in report.get("missing_runs") or []])
 
 
 def merge(paths, *, allow_missing=False):
-    """The shards' JSON reports of one study taken together, as zelcalc-sim
-    merge takes them: a StudyResult whose points are those of the whole study.
-    A stopped shard counts with the runs it finished; missing runs raise
-    ValueError unless allow_missing."""
-    paths = [paths] if isinstance(paths, str) else list(paths)
+    """The shards' JSON reports of one study taken together by zelcalc-sim
+    merge's own code: a StudyResult whose points are those of the whole study.
+    Files of another study or a run in two files raise ValueError; so do
+    missing runs (a stopped shard's unfinished ones among them) unless
+    allow_missing, when result.missing_runs names them."""
+    paths = [paths] if isinstance(paths, (str, os.PathLike)) else list(paths)
     if not paths:
         raise ValueError("merge: needs the result files (JSON) to merge")
-    reports = [_read_json(path) for path in paths]
-    first = reports[0]
-    experiment = first["experiment"]
-    points = (len(experiment["timelines"]) * len(experiment["range"])
-              * len(experiment["ticks"]) * len(experiment["generations"]))
-    asked = [p["generations"] for p in first["points"]]
-    taken = {}
-    for path, report in zip(paths, reports):
-        if _study_of(report) != _study_of(first):
-            raise ValueError(f"'{path}' is of another study than '{paths[0]}'")
-        for entry in report["run_results"]:
-            key = (entry["point"], entry["run"])
-            if key in taken:
-                raise ValueError(f"'{path}': run {key[1]} at point {key[0]} is in two files")
-            if entry["generations"] >= asked[entry["point"]]:
-                taken[key] = entry
-    missing = [(p, r) for p in range(points) for r in range(experiment["runs"])
-               if (p, r) not in taken]
-    if missing and not allow_missing:
-        runs = sorted({r for _, r in missing})
-        raise ValueError("merge: runs missing: " + ", ".join(map(str, runs))
-                         + " (allow_missing=True merges without them)")
-    merged = dict(first, partial=False, stopped_by=None, per_generation=None)
-    merged.pop("per_generation")
-    return _result_of(merged, [taken[k] for k in sorted(taken)], missing)
-
+    merged = _zelcalc.merge([os.fspath(p) for p in paths], bool(allow_missing))
+    return StudyResult(
+        runs=_runs_frame(merged["runs"]),
+        points=pd.DataFrame(merged["points"]),
+        per_generation=None,
+        partial=False,
+        experiment=merged["experiment"],
+        stopping=merged["stopping"],
+        missing_runs=[tuple(m) for m in merged["missing_runs"]])

@@ -17,8 +17,10 @@ REPORTS = {
 }
 
 
-@pytest.mark.xfail(reason="the CSV report begins with '# ' comment lines, which readers with "
-                          "their default settings take for data", strict=False)
+# Fails until the CSV report loses the '# ' comment lines before its header,
+# which readers with their default settings take for the header and data;
+# strict, so that the mark must go once the report is read.
+@pytest.mark.xfail(reason="the CSV report begins with '# ' comment lines", strict=True)
 @pytest.mark.parametrize("args", REPORTS.values(), ids=REPORTS.keys())
 def test_csv_reads_with_default_settings(args):
     text = run_sim(args + ["--format", "csv"])

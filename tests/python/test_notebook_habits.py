@@ -4,6 +4,7 @@ no thread left behind, the GIL is free while it runs, progress is reported."""
 
 import os
 import signal
+import sys
 import threading
 import time
 
@@ -38,6 +39,25 @@ def test_ctrl_c_stops_with_partial_results_and_no_thread_left():
     again = zelcalc.run_study(generations=int(result.runs["generations"][0]), runs=1, seed=1,
                               progress=False)
     assert again.runs.iloc[0]["vMergedRatioAvg"] == result.runs.iloc[0]["vMergedRatioAvg"]
+    assert threads_of_this_process() == before
+
+
+def test_ctrl_c_in_the_progress_bar_s_code_stops_as_well():
+    # Ctrl-C raises KeyboardInterrupt in whatever Python code runs then:
+    # often the progress bar's.
+    calls = []
+
+    def interrupted(done, total):
+        calls.append(done)
+        if len(calls) == 3:
+            raise KeyboardInterrupt
+
+    before = threads_of_this_process()
+    with pytest.warns(RuntimeWarning, match="KeyboardInterrupt"):
+        result = zelcalc.run_study(progress=interrupted, **ENDLESS)
+    assert result.partial and result.stopped_by == "KeyboardInterrupt"
+    assert (result.runs["generations"] > 0).all()
+    assert len(calls) == 3
     assert threads_of_this_process() == before
 
 
@@ -80,3 +100,15 @@ def test_progress_reaches_the_total_and_its_error_stops_the_study():
 
     with pytest.raises(OSError, match="progress bar broke"):
         zelcalc.run_study(progress=fail, **ENDLESS)
+
+
+def test_a_tqdm_bar_where_tqdm_is_installed_and_quiet_where_it_is_not(capfd, monkeypatch):
+    pytest.importorskip("tqdm")
+    study = dict(generations=200_000, runs=2, seed=1, threads=2)
+    zelcalc.run_study(**study)
+    assert "gen" in capfd.readouterr().err
+    # As if tqdm were not installed.
+    monkeypatch.setitem(sys.modules, "tqdm", None)
+    monkeypatch.setitem(sys.modules, "tqdm.auto", None)
+    zelcalc.run_study(**study)
+    assert capfd.readouterr() == ("", "")

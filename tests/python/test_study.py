@@ -61,13 +61,15 @@ def test_results_do_not_depend_on_the_threads():
 
 
 def test_columns_are_those_of_zelcalc_sims_csv():
+    def header(**options):
+        lines = run_sim(cli(**options) + ["--format", "csv"]).splitlines()
+        return next(line for line in lines if not line.startswith("#")).split(",")
+
     sweep = zelcalc.run_study(ticks=[300, 600], generations=20, runs=2, seed=1, progress=False)
-    header = run_sim(cli(ticks=[300, 600], generations=20, runs=2, seed=1)
-                     + ["--format", "csv"]).splitlines()[2].split(",")
-    assert list(sweep.points.columns[:len(header)]) == header
+    names = header(ticks=[300, 600], generations=20, runs=2, seed=1)
+    assert list(sweep.points.columns[:len(names)]) == names
     single = zelcalc.run_study(generations=20, runs=2, seed=1, progress=False)
-    header = run_sim(cli(generations=20, runs=2, seed=1) + ["--format", "csv"]).splitlines()[2]
-    assert set(header.split(",")) <= set(single.runs.columns)
+    assert set(header(generations=20, runs=2, seed=1)) <= set(single.runs.columns)
 
 
 @pytest.mark.parametrize("every", [1, 7])
@@ -118,14 +120,41 @@ def test_shards_merge_into_the_whole_study(tmp_path, points):
     assert not merged.missing_runs
 
 
-def test_merge_refuses_missing_runs_and_other_studies(tmp_path):
+# The files of each refusal, among a.json and b.json (shards of two studies)
+# and a text report.
+REFUSALS = {
+    "runs missing": ["a.json"],
+    "shards of two studies": ["a.json", "b.json"],
+    "a run in two files": ["a.json", "a.json"],
+    "not a JSON report": ["text.txt"],
+    "no such file": ["none.json"],
+}
+
+
+@pytest.mark.parametrize("names", REFUSALS.values(), ids=REFUSALS.keys())
+def test_merge_refuses_as_zelcalc_sim_merge_does(tmp_path, names):
     sim_json(cli(generations=20, runs=4, seed=1, shard=(1, 2)), tmp_path, "a.json")
     sim_json(cli(generations=20, runs=4, seed=2, shard=(2, 2)), tmp_path, "b.json")
-    with pytest.raises(ValueError, match="missing"):
-        zelcalc.merge([tmp_path / "a.json"])
-    with pytest.raises(ValueError, match="another study"):
-        zelcalc.merge([tmp_path / "a.json", tmp_path / "b.json"])
+    (tmp_path / "text.txt").write_text(run_sim(cli(generations=20, seed=1)))
+    files = [tmp_path / name for name in names]
+    told = run_sim(["merge", *map(str, files)], expect=2).strip()
+    with pytest.raises(ValueError) as raised:
+        zelcalc.merge(files)
+    assert str(raised.value) == told[len("zelcalc-sim: "):]
+
+
+def test_merge_without_missing_runs_when_allowed(tmp_path):
+    sim_json(cli(generations=20, runs=4, seed=1, shard=(1, 2)), tmp_path, "a.json")
     some = zelcalc.merge([tmp_path / "a.json"], allow_missing=True)
     assert list(some.runs["run"]) == [0, 2]
     assert some.missing_runs == [(0, 1), (0, 3)]
+    assert list(some.points["runs"]) == [2]
     assert np.isfinite(some.points["vMergedRatioAvg_mean"]).all()
+
+
+def test_a_report_of_another_version_is_refused(tmp_path):
+    report = sim_json(cli(generations=20, runs=2, seed=1))
+    report["version"] = "0.0.1"
+    (tmp_path / "old.json").write_text(__import__("json").dumps(report))
+    with pytest.raises(ValueError, match="was made by zelcalc-sim 0.0.1, not by this version"):
+        zelcalc.read_report(tmp_path / "old.json")
