@@ -210,7 +210,8 @@ def run_study(*, timelines=50, range=900, ticks=600, generations=1000, runs=1, s
     finally:
         if isinstance(watch, _Progress):
             watch.close()
-    stopped_by = "KeyboardInterrupt" if outcome["interrupted"] else None
+    # Ctrl-C after the last generation leaves the results whole.
+    stopped_by = "KeyboardInterrupt" if outcome["interrupted"] and outcome["partial"] else None
     if outcome["partial"]:
         warnings.warn("zelcalc: the study was stopped"
                       + (f" by {stopped_by}" if stopped_by else "")

@@ -48,6 +48,10 @@ if $python_module; then
     for needed in python3-numpy python3-pandas; do
         grep -q "$needed" <<<"$depends" || fail "Depends lacks $needed: $depends"
     done
+    # Debian's interpreter loads the packaged module, whichever python3 built it.
+    (cd / && PYTHONPATH="$root/usr/lib/python3/dist-packages" /usr/bin/python3 -c \
+        'import zelcalc; zelcalc.run_study(generations=10, seed=1, progress=False)') ||
+        fail "Debian's python3 does not run the package's zelcalc"
 fi
 
 grep -qx 'License: GPL-3.0-or-later' "$root/usr/share/doc/zelcalc/copyright" ||
