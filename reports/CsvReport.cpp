@@ -6,11 +6,11 @@
 
 #include "ReportParts.h"
 #include "ReportWriters.h"
+#include "RowText.h"
 #include "SweepValues.h"
 
 namespace {
 
-using report::ExactText;
 using report::MissingText;
 using report::ParameterNames;
 using report::PartialNote;
@@ -18,18 +18,16 @@ using report::ShardText;
 using report::StoppingText;
 
 // The twelve statistics as CSV fields, each after a comma; an average not
-// yet computed is empty.
-std::string CsvStatistics(const RunStatistics& s)
+// yet computed is empty, one that is, the exact double of its float.
+void AddStatistics(RowText& row, const RunStatistics& s)
 {
-    std::string fields;
     for (const StatisticField& field : StatisticFields) {
-        fields += ',';
+        row << ',';
         if (field.count != nullptr)
-            fields += std::to_string(s.*field.count);
+            row << s.*field.count;
         else if (IsComputed(field, s))
-            fields += ExactText(s.*field.average);
+            row.Shortest(static_cast<double>(s.*field.average));
     }
-    return fields;
 }
 
 std::string CsvNames()
@@ -69,13 +67,15 @@ std::string CsvClosingComments(const ReportContext& c)
 
 std::string CsvRunRows(const std::vector<RunResult>& runs)
 {
-    std::string out = "run,seed,generations,events,attempts,saturated" + CsvNames() + "\n";
+    RowText rows;
+    rows << "run,seed,generations,events,attempts,saturated" << CsvNames() << '\n';
     for (const RunResult& r : runs) {
-        out += fmt::format("{},{},{},{},{},{}", r.id.run, r.id.seed, r.generations, r.events,
-                   r.attempts, TrueOrFalse(r.saturatedAt != 0))
-            + CsvStatistics(r.statistics) + "\n";
+        rows << r.id.run << ',' << r.id.seed << ',' << r.generations << ',' << r.events << ','
+             << r.attempts << ',' << TrueOrFalse(r.saturatedAt != 0);
+        AddStatistics(rows, r.statistics);
+        rows << '\n';
     }
-    return out;
+    return std::string(rows.View());
 }
 
 std::string CsvNumber(bool present, double value)
@@ -131,12 +131,16 @@ public:
         const GenerationCounts& c) override
     {
         const ModelSizes& sizes = points_[id.point].sizes;
-        out_.Write(fmt::format("{},{},{},{},{},{},{}", sizes.timelines, sizes.freshTimes,
-                       sizes.ticksPerGeneration, id.run, id.seed, generation,
-                       TrueOrFalse(AnyCounterSaturated(s)))
-            + CsvStatistics(s)
-            + fmt::format(",{},{},{},{},{},{},{}\n", c.events, c.Passages(), c.unitary, c.Merged(),
-                c.exNihilo, c.passed, c.Reduced()));
+        row_.Clear();
+        row_ << sizes.timelines << ',' << sizes.freshTimes << ',' << sizes.ticksPerGeneration << ','
+             << id.run << ',' << id.seed << ',' << generation << ','
+             << TrueOrFalse(AnyCounterSaturated(s));
+        AddStatistics(row_, s);
+        for (const std::int32_t count :
+            {c.events, c.Passages(), c.unitary, c.Merged(), c.exNihilo, c.passed, c.Reduced()})
+            row_ << ',' << count;
+        row_ << '\n';
+        out_.Write(row_.View());
         ++rows_;
         return !out_.Failed();
     }
@@ -151,6 +155,7 @@ public:
 private:
     bool perGeneration_;
     std::vector<Point> points_;
+    RowText row_; // kept from row to row
 };
 
 } // namespace

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The JSON report: a header object's members before the runs, the
 // per-generation rows while they go on, the summary's members at the end.
+#include <array>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "ReportParts.h"
 #include "ReportWriters.h"
+#include "RowText.h"
 #include "Rules.h"
 #include "SweepValues.h"
 
@@ -34,14 +37,6 @@ Json JsonStatistics(const RunStatistics& s)
             object[field.name] = nullptr;
     }
     return object;
-}
-
-// What one generation added: its events and their passings.
-Json JsonOwnCounts(const GenerationCounts& c)
-{
-    return Json {{"events", c.events}, {"passages", c.Passages()}, {"unitary", c.unitary},
-        {"merged", c.Merged()}, {"ex_nihilo", c.exNihilo}, {"passed", c.passed},
-        {"reduced", c.Reduced()}};
 }
 
 Json Nullable(bool present, double value)
@@ -186,6 +181,61 @@ std::string Members(const Json& object)
     return text.substr(2, text.size() - 4);
 }
 
+// A per-generation row as nlohmann's dump() writes the object of its fields
+// (no spaces; the statistics, then what the generation itself added: its
+// events and their passings), built straight in a buffer kept from row to
+// row.
+class JsonRow
+{
+public:
+    JsonRow()
+    {
+        for (std::size_t k = 0; k < StatisticFields.size(); ++k)
+            keys_[k] = std::string(",\"") + StatisticFields[k].name + "\":";
+    }
+
+    std::string_view Of(bool first, const RunId& id, std::int64_t generation,
+        const RunStatistics& s, const GenerationCounts& c)
+    {
+        text_.Clear();
+        text_ << (first ? "\n    " : ",\n    ") << R"({"point":)" << id.point << R"(,"run":)"
+              << id.run << R"(,"generation":)" << generation;
+        for (std::size_t k = 0; k < StatisticFields.size(); ++k) {
+            const StatisticField& field = StatisticFields[k];
+            text_ << keys_[k];
+            if (field.count != nullptr)
+                text_ << s.*field.count;
+            else if (IsComputed(field, s))
+                Number(static_cast<double>(s.*field.average));
+            else
+                text_ << "null";
+        }
+        text_ << R"(,"generation_counts":{"events":)" << c.events << R"(,"passages":)"
+              << c.Passages() << R"(,"unitary":)" << c.unitary << R"(,"merged":)" << c.Merged()
+              << R"(,"ex_nihilo":)" << c.exNihilo << R"(,"passed":)" << c.passed << R"(,"reduced":)"
+              << c.Reduced() << "}}";
+        return text_.View();
+    }
+
+private:
+    // With the very function nlohmann's serializer writes a double with, so
+    // that the rows read as the rest of the report: null where it is not
+    // finite.
+    void Number(double value)
+    {
+        if (!std::isfinite(value)) {
+            text_ << "null";
+            return;
+        }
+        constexpr std::size_t Most = 64;
+        text_.Append(
+            Most, [value](char* at) { return nlohmann::detail::to_chars(at, at + Most, value); });
+    }
+
+    RowText text_;
+    std::array<std::string, StatisticFields.size()> keys_;
+};
+
 class JsonReportWriter final : public Report
 {
 public:
@@ -195,26 +245,15 @@ public:
     }
     void Begin(const ReportContext& c) override
     {
-        points_ = c.points;
         out_.Write("{\n" + Members(JsonHeader(c)) + ",\n");
         if (perGeneration_)
             out_.Write("  \"per_generation\": [");
     }
-    void Resume(const ReportContext& c, std::uint64_t rowsWritten) override
-    {
-        points_ = c.points;
-        rows_ = rowsWritten;
-    }
+    void Resume(const ReportContext&, std::uint64_t rowsWritten) override { rows_ = rowsWritten; }
     bool Take(const RunId& id, std::int64_t generation, const RunStatistics& s,
         const GenerationCounts& counts) override
     {
-        Json row = Json::object();
-        row["point"] = id.point;
-        row["run"] = id.run;
-        row["generation"] = generation;
-        row.update(JsonStatistics(s));
-        row["generation_counts"] = JsonOwnCounts(counts);
-        out_.Write((rows_++ == 0 ? "\n    " : ",\n    ") + row.dump());
+        out_.Write(row_.Of(rows_++ == 0, id, generation, s, counts));
         return !out_.Failed();
     }
     void End(const ReportContext& c, const std::vector<RunResult>& runs) override
@@ -226,7 +265,7 @@ public:
 
 private:
     bool perGeneration_;
-    std::vector<Point> points_;
+    JsonRow row_;
 };
 
 } // namespace
