@@ -3,72 +3,33 @@
 // per-generation rows while they go on, the summary's members at the end.
 #include <array>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
+#include "ExperimentRecord.h"
 #include "ReportParts.h"
 #include "ReportWriters.h"
 #include "RowText.h"
 #include "Rules.h"
+#include "RunRecord.h"
 #include "SweepValues.h"
 
 namespace {
 
-using Json = nlohmann::ordered_json;
 using report::ParameterNames;
 using report::Total;
-
-// A 64-bit seed, also as text: JSON readers that hold numbers as doubles
-// lose the digits of seeds above 2^53.
-void AddSeed(Json& object, const char* name, std::uint64_t seed)
-{
-    object[name] = seed;
-    object[std::string(name) + "_text"] = std::to_string(seed);
-}
-
-Json JsonStatistics(const RunStatistics& s)
-{
-    Json object = Json::object();
-    for (const StatisticField& field : StatisticFields) {
-        if (field.count != nullptr)
-            object[field.name] = s.*field.count;
-        else if (IsComputed(field, s))
-            object[field.name] = static_cast<double>(s.*field.average);
-        else
-            object[field.name] = nullptr;
-    }
-    return object;
-}
 
 Json Nullable(bool present, double value)
 {
     return present ? Json(value) : Json(nullptr);
 }
 
-Json JsonExperiment(const ReportContext& c)
-{
-    const Experiment& e = c.experiment;
-    Json object = Json::object();
-    object["timelines"] = e.timelines;
-    object["range"] = e.range;
-    object["ticks"] = e.ticks;
-    object["generations"] = e.generations;
-    object["runs"] = e.runs;
-    AddSeed(object, "seed", e.seed);
-    object["seed_from_clock"] = e.seedFromClock;
-    if (e.generatorSeed)
-        AddSeed(object, "generator_seed", *e.generatorSeed);
-    else
-        object["generator_seed"] = nullptr;
-    object["until_halfwidth"] = e.untilHalfWidth ? Json(*e.untilHalfWidth) : Json(nullptr);
-    object["max_runs"] = e.untilHalfWidth ? Json(e.maxRuns) : Json(nullptr);
-    return object;
-}
-
+// The shard, with the runs it holds at every point.
 Json JsonShard(const ReportContext& c)
 {
     if (!c.shard)
         return nullptr;
-    return Json {{"index", c.shard->index}, {"count", c.shard->count}, {"runs", c.runs}};
+    Json shard = *c.shard;
+    shard["runs"] = c.runs;
+    return shard;
 }
 
 Json JsonStopping(const ReportContext& c)
@@ -100,7 +61,7 @@ Json JsonHeader(const ReportContext& c)
     header["version"] = c.version;
     header["model_version"] = ModelVersion;
     header["command"] = c.command;
-    header["experiment"] = JsonExperiment(c);
+    header["experiment"] = c.experiment;
     header["shard"] = JsonShard(c);
     return header;
 }
@@ -137,26 +98,6 @@ Json JsonPoints(const ReportContext& c, const std::vector<PointSummary>& summari
     return points;
 }
 
-Json JsonRuns(const std::vector<RunResult>& runs)
-{
-    Json results = Json::array();
-    for (const RunResult& r : runs) {
-        Json entry = Json::object();
-        entry["point"] = r.id.point;
-        entry["run"] = r.id.run;
-        AddSeed(entry, "seed", r.id.seed);
-        entry["generations"] = r.generations;
-        entry["events"] = r.events;
-        entry["attempts"] = r.attempts;
-        entry["saturated"] = r.saturatedAt != 0;
-        entry["saturated_at"] = r.saturatedAt != 0 ? Json(r.saturatedAt) : Json(nullptr);
-        entry["last_event_generation"] = r.lastEventAt != 0 ? Json(r.lastEventAt) : Json(nullptr);
-        entry["statistics"] = JsonStatistics(r.statistics);
-        results.push_back(entry);
-    }
-    return results;
-}
-
 Json JsonSummary(const ReportContext& c, const std::vector<RunResult>& runs)
 {
     Json summary = Json::object();
@@ -169,7 +110,7 @@ Json JsonSummary(const ReportContext& c, const std::vector<RunResult>& runs)
     summary["confidence_interval"] = "95%, Student t with runs - 1 degrees of freedom; t and "
                                      "p_value: one-sample t test of the mean against the theory";
     summary["points"] = JsonPoints(c, Summarize(c.points.size(), runs));
-    summary["run_results"] = JsonRuns(runs);
+    summary["run_results"] = runs;
     return summary;
 }
 

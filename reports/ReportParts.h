@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Batch.h"
 #include "Ratios.h"
 #include "Report.h"
+#include "RunResult.h"
 
 // What the three report formats share: the texts of the shard, the stopping
 // rule, the missing runs and a partial study, the warnings about runs.

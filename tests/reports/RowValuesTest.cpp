@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The per-generation rows for any statistics, odd ones too (infinite, NaN,
 // subnormal, negative or the largest counters): a JSON row is what
-// nlohmann's dump() writes for the row's object, a CSV row reads back as the
-// very values.
+// nlohmann's dump() writes for the row's object (its statistics as their
+// record writes them), a CSV row reads back as the very values.
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -15,10 +15,9 @@
 #include <unistd.h>
 
 #include "Report.h"
+#include "RunRecord.h"
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 struct Row
 {
@@ -82,22 +81,15 @@ std::string Written(OutputFormat format, const std::vector<Row>& rows)
     return text;
 }
 
-// The row's object as nlohmann builds and dumps it.
+// The row's object as nlohmann dumps it, its statistics as their record
+// writes them.
 std::string DumpedRow(const Row& r)
 {
     Json row = Json::object();
     row["point"] = r.id.point;
     row["run"] = r.id.run;
     row["generation"] = r.generation;
-    const RunStatistics& s = r.statistics;
-    for (const StatisticField& field : StatisticFields) {
-        if (field.count != nullptr)
-            row[field.name] = s.*field.count;
-        else if (IsComputed(field, s))
-            row[field.name] = static_cast<double>(s.*field.average);
-        else
-            row[field.name] = nullptr;
-    }
+    row.update(Json(r.statistics));
     const GenerationCounts& c = r.counts;
     row["generation_counts"] = Json {{"events", c.events}, {"passages", c.Passages()},
         {"unitary", c.unitary}, {"merged", c.Merged()}, {"ex_nihilo", c.exNihilo},
