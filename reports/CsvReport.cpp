@@ -19,7 +19,7 @@ using report::StoppingText;
 
 // The twelve statistics as CSV fields, each after a comma; an average not
 // yet computed is empty, one that is, the exact double of its float.
-void AddStatistics(RowText& row, const RunStatistics& s)
+void AddStatistics(TextCursor& row, const RunStatistics& s)
 {
     for (const StatisticField& field : StatisticFields) {
         row << ',';
@@ -65,15 +65,22 @@ std::string CsvClosingComments(const ReportContext& c)
     return out;
 }
 
+// The most a row takes: seven fields of at most 20 characters, the twelve
+// statistics of at most 32 and seven counts of at most 11, each with its
+// comma, and the line's end.
+constexpr std::size_t MostRow = 7 * 21 + 12 * 33 + 7 * 12 + 1;
+
 std::string CsvRunRows(const std::vector<RunResult>& runs)
 {
     RowText rows;
     rows << "run,seed,generations,events,attempts,saturated" << CsvNames() << '\n';
     for (const RunResult& r : runs) {
-        rows << r.id.run << ',' << r.id.seed << ',' << r.generations << ',' << r.events << ','
-             << r.attempts << ',' << TrueOrFalse(r.saturatedAt != 0);
-        AddStatistics(rows, r.statistics);
-        rows << '\n';
+        rows.Line(MostRow, [&r](TextCursor& row) {
+            row << r.id.run << ',' << r.id.seed << ',' << r.generations << ',' << r.events << ','
+                << r.attempts << ',' << TrueOrFalse(r.saturatedAt != 0);
+            AddStatistics(row, r.statistics);
+            row << '\n';
+        });
     }
     return std::string(rows.View());
 }
@@ -130,16 +137,18 @@ public:
     bool Take(const RunId& id, std::int64_t generation, const RunStatistics& s,
         const GenerationCounts& c) override
     {
-        const ModelSizes& sizes = points_[id.point].sizes;
+        if (id.point != prefixOf_.point || id.run != prefixOf_.run || prefix_.empty())
+            SetPrefix(id);
         row_.Clear();
-        row_ << sizes.timelines << ',' << sizes.freshTimes << ',' << sizes.ticksPerGeneration << ','
-             << id.run << ',' << id.seed << ',' << generation << ','
-             << TrueOrFalse(AnyCounterSaturated(s));
-        AddStatistics(row_, s);
-        for (const std::int32_t count :
-            {c.events, c.Passages(), c.unitary, c.Merged(), c.exNihilo, c.passed, c.Reduced()})
-            row_ << ',' << count;
-        row_ << '\n';
+        row_.Line(MostRow, [&](TextCursor& row) {
+            row << std::string_view(prefix_) << generation << ','
+                << TrueOrFalse(AnyCounterSaturated(s));
+            AddStatistics(row, s);
+            for (const std::int32_t count :
+                {c.events, c.Passages(), c.unitary, c.Merged(), c.exNihilo, c.passed, c.Reduced()})
+                row << ',' << count;
+            row << '\n';
+        });
         out_.Write(row_.View());
         ++rows_;
         return !out_.Failed();
@@ -153,9 +162,21 @@ public:
     }
 
 private:
+    // The fields a run's rows begin with, the same in every row of the run:
+    // its point's sizes, its number and its seed.
+    void SetPrefix(const RunId& id)
+    {
+        const ModelSizes& sizes = points_[id.point].sizes;
+        prefix_ = fmt::format("{},{},{},{},{},", sizes.timelines, sizes.freshTimes,
+            sizes.ticksPerGeneration, id.run, id.seed);
+        prefixOf_ = id;
+    }
+
     bool perGeneration_;
     std::vector<Point> points_;
     RowText row_; // kept from row to row
+    std::string prefix_;
+    RunId prefixOf_;
 };
 
 } // namespace

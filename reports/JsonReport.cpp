@@ -131,30 +131,34 @@ class JsonRow
 public:
     JsonRow()
     {
-        for (std::size_t k = 0; k < StatisticFields.size(); ++k)
+        for (std::size_t k = 0; k < StatisticFields.size(); ++k) {
             keys_[k] = std::string(",\"") + StatisticFields[k].name + "\":";
+            most_ += keys_[k].size();
+        }
     }
 
     std::string_view Of(bool first, const RunId& id, std::int64_t generation,
         const RunStatistics& s, const GenerationCounts& c)
     {
         text_.Clear();
-        text_ << (first ? "\n    " : ",\n    ") << R"({"point":)" << id.point << R"(,"run":)"
-              << id.run << R"(,"generation":)" << generation;
-        for (std::size_t k = 0; k < StatisticFields.size(); ++k) {
-            const StatisticField& field = StatisticFields[k];
-            text_ << keys_[k];
-            if (field.count != nullptr)
-                text_ << s.*field.count;
-            else if (IsComputed(field, s))
-                Number(static_cast<double>(s.*field.average));
-            else
-                text_ << "null";
-        }
-        text_ << R"(,"generation_counts":{"events":)" << c.events << R"(,"passages":)"
-              << c.Passages() << R"(,"unitary":)" << c.unitary << R"(,"merged":)" << c.Merged()
-              << R"(,"ex_nihilo":)" << c.exNihilo << R"(,"passed":)" << c.passed << R"(,"reduced":)"
-              << c.Reduced() << "}}";
+        text_.Line(most_, [&](TextCursor& row) {
+            row << (first ? "\n    " : ",\n    ") << R"({"point":)" << id.point << R"(,"run":)"
+                << id.run << R"(,"generation":)" << generation;
+            for (std::size_t k = 0; k < StatisticFields.size(); ++k) {
+                const StatisticField& field = StatisticFields[k];
+                row << std::string_view(keys_[k]);
+                if (field.count != nullptr)
+                    row << s.*field.count;
+                else if (IsComputed(field, s))
+                    Number(row, static_cast<double>(s.*field.average));
+                else
+                    row << "null";
+            }
+            row << R"(,"generation_counts":{"events":)" << c.events << R"(,"passages":)"
+                << c.Passages() << R"(,"unitary":)" << c.unitary << R"(,"merged":)" << c.Merged()
+                << R"(,"ex_nihilo":)" << c.exNihilo << R"(,"passed":)" << c.passed
+                << R"(,"reduced":)" << c.Reduced() << "}}";
+        });
         return text_.View();
     }
 
@@ -162,19 +166,20 @@ private:
     // With the very function nlohmann's serializer writes a double with, so
     // that the rows read as the rest of the report: null where it is not
     // finite.
-    void Number(double value)
+    static void Number(TextCursor& row, double value)
     {
         if (!std::isfinite(value)) {
-            text_ << "null";
+            row << "null";
             return;
         }
-        constexpr std::size_t Most = 64;
-        text_.Append(
-            Most, [value](char* at) { return nlohmann::detail::to_chars(at, at + Most, value); });
+        row.Put([value](char* at) { return nlohmann::detail::to_chars(at, at + 32, value); });
     }
 
     RowText text_;
     std::array<std::string, StatisticFields.size()> keys_;
+    // The most a row takes: its keys, the other literals (under 256
+    // characters) and 26 numbers of at most 32.
+    std::size_t most_ = 256 + 26 * 32;
 };
 
 class JsonReportWriter final : public Report

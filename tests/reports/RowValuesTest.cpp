@@ -4,6 +4,7 @@
 // nlohmann's dump() writes for the row's object (its statistics as their
 // record writes them), a CSV row reads back as the very values.
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include "Report.h"
+#include "RowText.h"
 #include "RunRecord.h"
 
 namespace {
@@ -152,3 +154,49 @@ TEST(PerGenerationRows, CsvRowsReadBackAsTheValues)
 }
 
 } // namespace
+
+// The row's own number writers against std::to_chars, byte for byte: the
+// digits and the layout (fixed or scientific, the exponent's width) of every
+// kind of double, and whole numbers at every length and at the limits.
+TEST(RowNumbers, WriteWhatToCharsWrites)
+{
+    std::vector<double> doubles = {0.0, -0.0, 1.0, -1.0, 0.1, 1e-5, 1e-4, 1.5e-4, 123456.0, 1e15,
+        1e16, 1e17, 1e21, 1e22, 1e23, 123456789012345680000.0, 9007199254740993.0, 5e-324,
+        2.2250738585072014e-308, 1.7976931348623157e308, std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+        1.399999976158142, 28.571428298950195, 55.0};
+    std::mt19937_64 random(7);
+    for (int k = 0; k < 200'000; ++k) {
+        doubles.push_back(std::bit_cast<double>(random()));
+        doubles.push_back(static_cast<double>(FloatOf(static_cast<std::uint32_t>(random()))));
+        doubles.push_back(std::ldexp(static_cast<double>(random() >> 11),
+            static_cast<int>(random() % 140) - 100)); // whole numbers and short fractions
+    }
+    char expected[64];
+    char written[64];
+    for (const double value : doubles) {
+        const char* end = std::to_chars(expected, expected + 64, value).ptr;
+        const char* ours = ShortestText(written, value);
+        ASSERT_EQ(std::string_view(written, ours), std::string_view(expected, end));
+    }
+    std::vector<std::uint64_t> wholes = {0, std::numeric_limits<std::uint64_t>::max()};
+    for (std::uint64_t power = 1; power <= 1'000'000'000'000'000'000U; power *= 10) {
+        for (const std::uint64_t near : {power - 1, power, power + 1})
+            wholes.push_back(near);
+    }
+    for (int k = 0; k < 100'000; ++k)
+        wholes.push_back(random() >> (random() % 64));
+    for (const std::uint64_t whole : wholes) {
+        const char* end = std::to_chars(expected, expected + 64, whole).ptr;
+        const char* ours = DecimalText(written, whole);
+        ASSERT_EQ(std::string_view(written, ours), std::string_view(expected, end));
+        const auto negative = -static_cast<std::int64_t>(whole >> 1);
+        end = std::to_chars(expected, expected + 64, negative).ptr;
+        ours = DecimalText(written, negative);
+        ASSERT_EQ(std::string_view(written, ours), std::string_view(expected, end));
+    }
+    const char* end
+        = std::to_chars(expected, expected + 64, std::numeric_limits<std::int64_t>::min()).ptr;
+    const char* ours = DecimalText(written, std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(std::string_view(written, ours), std::string_view(expected, end));
+}
