@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The CSV report: comments naming the study, then either a row per generation
-// as the runs go on or, at the end, a row per run (a row per point of a
-// sweep), and closing comments.
+// The CSV report: a header, then either a row per generation as the runs go
+// on or, at the end, a row per run (a row per point of a sweep), and nothing
+// else, so that any CSV reader reads it with its default settings. What
+// names the study (the program, the command, the shard, the stopping rule,
+// missing runs, a partial study) is the JSON report's.
 #include <fmt/format.h>
 
 #include "ReportParts.h"
@@ -11,11 +13,7 @@
 
 namespace {
 
-using report::MissingText;
 using report::ParameterNames;
-using report::PartialNote;
-using report::ShardText;
-using report::StoppingText;
 
 // The twelve statistics as CSV fields, each after a comma; an average not
 // yet computed is empty, one that is, the exact double of its float.
@@ -43,26 +41,6 @@ std::string CsvNames()
 const char* TrueOrFalse(bool value)
 {
     return value ? "true" : "false";
-}
-
-std::string CsvComments(const ReportContext& c)
-{
-    std::string out = "# zelcalc-sim " + c.version + "\n# command: " + c.command + "\n";
-    if (c.shard)
-        out += "# shard: " + ShardText(c) + "\n";
-    return out;
-}
-
-std::string CsvClosingComments(const ReportContext& c)
-{
-    std::string out;
-    if (c.stopping)
-        out += "# stopping: " + StoppingText(c) + "\n";
-    if (!c.missing.empty())
-        out += "# missing: " + MissingText(c) + "\n";
-    if (c.partial)
-        out += "# partial: " + PartialNote(c) + "\n";
-    return out;
 }
 
 // The most a row takes: seven fields of at most 20 characters, the twelve
@@ -122,7 +100,6 @@ public:
     void Begin(const ReportContext& c) override
     {
         points_ = c.points;
-        out_.Write(CsvComments(c));
         if (perGeneration_)
             out_.Write("timelines,range,ticks,run,seed,generation,saturated" + CsvNames()
                 + ",events_in_generation,passages_in_generation,unitary_in_generation,"
@@ -158,7 +135,6 @@ public:
         if (!perGeneration_)
             out_.Write(c.swept.empty() ? CsvRunRows(runs)
                                        : CsvPointRows(c, Summarize(c.points.size(), runs)));
-        out_.Write(CsvClosingComments(c));
     }
 
 private:

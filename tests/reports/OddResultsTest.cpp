@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The reports written from run results a study should never give: infinite,
 // NaN and huge averages and counters at their limits, at one point and in a
-// sweep, finish in every format with every row there, the JSON still JSON.
+// sweep, finish in every format with every row there, the JSON still JSON
+// and the CSV its header and rows alone.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -98,14 +99,13 @@ TEST_P(OddResults, EveryFormatFinishesWithEveryRow)
         EXPECT_EQ(json["run_results"].size(), runs.size());
         EXPECT_EQ(json["points"].size(), context.points.size());
 
-        // A row per run, or a row per point of a sweep, after the header.
+        // The header, then a row per run, or a row per point of a sweep.
         const std::string csv = Written(OutputFormat::Csv, context, runs);
-        std::size_t rows = 0;
-        for (std::size_t at = 0; (at = csv.find('\n', at)) != std::string::npos; ++at)
-            ++rows;
-        const std::size_t comments
-            = static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '#'));
-        EXPECT_EQ(rows - comments, 1 + (sweep ? context.points.size() : runs.size())) << csv;
+        EXPECT_EQ(csv.rfind(sweep ? "timelines,range,ticks,generations,runs," : "run,seed,", 0), 0U)
+            << csv;
+        EXPECT_EQ(static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n')),
+            1 + (sweep ? context.points.size() : runs.size()))
+            << csv;
     }
 }
 

@@ -135,8 +135,7 @@ TEST(PerGenerationRows, CsvRowsReadBackAsTheValues)
     const std::vector<Row> rows = OddRows();
     std::istringstream lines(Written(OutputFormat::Csv, rows));
     std::string line;
-    while (std::getline(lines, line) && (line.empty() || line[0] == '#'))
-        ;
+    ASSERT_TRUE(std::getline(lines, line));
     ASSERT_EQ(line.rfind("timelines,range,ticks,run,seed,generation,saturated", 0), 0U);
     for (const Row& r : rows) {
         ASSERT_TRUE(std::getline(lines, line));

@@ -13,13 +13,13 @@ namespace {
 
 using Json = nlohmann::json;
 
-// The last CSV row of a one-run study, past the comment lines and the header.
+// The last CSV row of a one-run study, after its header.
 std::string LastRow(const std::string& csv)
 {
     std::istringstream lines(csv);
     std::string line, last;
     while (std::getline(lines, line)) {
-        if (!line.empty() && line[0] != '#')
+        if (!line.empty())
             last = line;
     }
     return last;
