@@ -63,7 +63,7 @@ struct Panel
 };
 inline constexpr Panel Panels[] = {
     {"merged : unitary  (vMergedRatioAvg)", "", "theory 3:1"},
-    {"ex nihilo : other events  (vExNihiloPassageAvg)", "", "theory 1:1"},
+    {"ex nihilo : other passages  (vExNihiloPassageAvg)", "", "theory 1:1"},
     {"noetic reduction  (vNRpercentage)", " %", "theory 50 %"},
 };
 inline double PanelTop(std::size_t k)

@@ -105,26 +105,46 @@ TEST_F(Program, ASweepsPointsAreTheStudiesRunOneByOne)
     EXPECT_EQ(RunsOf(all, 0)[1][0], RunsOf(all, 3)[1][0]);
 }
 
-// The text report ends with each run's seed, once for all points of a sweep,
-// four to a line; a replayed single run names its seed in the header only.
+// The text report ends with each run's generator seed, once for all points
+// of a sweep, four to a line, saying what the window's --seed takes and
+// promising a replay only where the study has the window's sizes; a
+// replayed single run names its seed in the header only.
 TEST_F(Program, TheTextReportNamesEachRunsSeedOnce)
 {
-    const std::string study = "--runs 5 --seed 21 --generations 40 --timelines 20,30";
-    const Json report = Json::parse(Run(study + " --format json").out);
-    std::string expected = "\nrun seeds (zelcalc --seed S replays a run in the window):";
-    for (const Json& r : report["run_results"]) {
-        if (r["point"] != 0)
-            continue;
-        const int run = r["run"];
-        expected += (run % 4 == 0 ? "\n" : ", ") + std::to_string(run) + " = "
-            + std::to_string(r["seed"].get<std::uint64_t>());
+    const std::string takes = "\nrun = generator seed (zelcalc --seed takes a run's generator "
+                              "seed, not the study's seed, and replays that run in the window";
+    const std::string sizes = "50 timelines, range 900 and 600 ticks";
+    const struct
+    {
+        const char* sweep;
+        std::string line;
+    } cases[] = {
+        {"--generations 40,41", takes + "):"},
+        {"--generations 40 --timelines 20,50", takes + " at the points of " + sizes + "):"},
+        {"--generations 40 --timelines 20,30",
+            "\nrun = generator seed (zelcalc-sim --generator-seed replays a run; the window "
+            "cannot, as it runs only "
+                + sizes + "):"},
+    };
+    for (const auto& c : cases) {
+        const std::string study = std::string("--runs 5 --seed 21 ") + c.sweep;
+        const Json report = Json::parse(Run(study + " --format json").out);
+        std::string expected = c.line;
+        for (const Json& r : report["run_results"]) {
+            if (r["point"] != 0)
+                continue;
+            const int run = r["run"];
+            expected += (run % 4 == 0 ? "\n" : ", ") + std::to_string(run) + " = "
+                + std::to_string(r["seed"].get<std::uint64_t>());
+        }
+        expected += "\n";
+        const Result text = Run(study);
+        ASSERT_EQ(text.status, 0) << text.err;
+        ASSERT_GE(text.out.size(), expected.size());
+        EXPECT_EQ(text.out.substr(text.out.size() - expected.size()), expected) << text.out;
     }
-    expected += "\n";
-    const Result text = Run(study);
-    ASSERT_EQ(text.status, 0) << text.err;
-    ASSERT_GE(text.out.size(), expected.size());
-    EXPECT_EQ(text.out.substr(text.out.size() - expected.size()), expected) << text.out;
-    EXPECT_EQ(Run("--generator-seed 77 --generations 40").out.find("run seeds"), std::string::npos);
+    EXPECT_EQ(Run("--generator-seed 77 --generations 40").out.find("generator seed ("),
+        std::string::npos);
 }
 
 TEST_F(Program, AnExperimentFileIsItsCommandLine)
