@@ -76,7 +76,8 @@ def examples_of_block(where, lines):
 def readme_examples(path):
     examples, block = [], None
     for number, line in enumerate(open(path, encoding="utf-8"), 1):
-        line = line.rstrip("\n")
+        # Blocks inside list items are indented; their commands are not.
+        line = line.strip()
         if line.startswith("```"):
             if block is None:
                 block, start = [], number
