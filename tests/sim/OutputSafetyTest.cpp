@@ -381,8 +381,8 @@ TEST_P(NoGenerations, RatiosAreNotShownAsZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, NoGenerations,
-    ::testing::Values(
-        NoGenerationCase {"text", "merged : unitary (vMergedRatioAvg)       3:1      - - -\n"},
+    ::testing::Values(NoGenerationCase {"text",
+                          "merged : unitary (vMergedRatioAvg)                3:1      - - -\n"},
         NoGenerationCase {"json", R"("mean": null)"},
         NoGenerationCase {"csv", ",0,0,0,false,0,0,0,,0,0,,0,0,0,,\n"}),
     [](const auto& info) { return std::string(info.param.format); });
