@@ -134,8 +134,8 @@ std::string ReplayText(const std::vector<Point>& points)
     const auto atWindow = [&window](const Point& p) { return p.sizes == window; };
     const std::string sizes = fmt::format("{} timelines, range {} and {} ticks", window.timelines,
         window.freshTimes, window.ticksPerGeneration);
-    const std::string takes = "zelcalc --seed takes a run's generator seed, not the study's "
-                              "seed, and replays that run in the window";
+    std::string takes = "zelcalc --seed takes a run's generator seed, not the study's "
+                        "seed, and replays that run in the window";
     if (std::all_of(points.begin(), points.end(), atWindow))
         return takes;
     if (std::any_of(points.begin(), points.end(), atWindow))
