@@ -107,29 +107,31 @@ TEST_F(Program, ASweepsPointsAreTheStudiesRunOneByOne)
 
 // The text report ends with each run's generator seed, once for all points
 // of a sweep, four to a line, saying what the window's --seed takes and
-// promising a replay only where the study has the window's sizes; a
-// replayed single run names its seed in the header only.
+// promising a replay only where the study has the window's sizes, a sweep
+// at which of its points; a replayed single run names its seed in the
+// header only.
 TEST_F(Program, TheTextReportNamesEachRunsSeedOnce)
 {
-    const std::string takes = "\nrun = generator seed (zelcalc --seed takes a run's generator "
+    const std::string takes = "run = generator seed (zelcalc --seed takes a run's generator "
                               "seed, not the study's seed, and replays that run in the window";
     const std::string sizes = "50 timelines, range 900 and 600 ticks";
+    const std::string cannot = "run = generator seed (zelcalc-sim --generator-seed replays a run; "
+                               "the window cannot, as it runs only "
+        + sizes + "):";
     const struct
     {
-        const char* sweep;
-        std::string line;
+        const char* sizes;
+        std::string heading;
     } cases[] = {
-        {"--generations 40,41", takes + "):"},
-        {"--generations 40 --timelines 20,50", takes + " at the points of " + sizes + "):"},
-        {"--generations 40 --timelines 20,30",
-            "\nrun = generator seed (zelcalc-sim --generator-seed replays a run; the window "
-            "cannot, as it runs only "
-                + sizes + "):"},
+        {"", takes + "):"},
+        {"--timelines 20,50 --ticks 300,600", takes + " at the points of " + sizes + "):"},
+        {"--timelines 20,30", cannot},
+        {"--range 800", cannot},
     };
     for (const auto& c : cases) {
-        const std::string study = std::string("--runs 5 --seed 21 ") + c.sweep;
+        const std::string study = std::string("--runs 5 --seed 21 --generations 40 ") + c.sizes;
         const Json report = Json::parse(Run(study + " --format json").out);
-        std::string expected = c.line;
+        std::string expected = std::string("\n") + c.heading;
         for (const Json& r : report["run_results"]) {
             if (r["point"] != 0)
                 continue;
@@ -143,7 +145,7 @@ TEST_F(Program, TheTextReportNamesEachRunsSeedOnce)
         ASSERT_GE(text.out.size(), expected.size());
         EXPECT_EQ(text.out.substr(text.out.size() - expected.size()), expected) << text.out;
     }
-    EXPECT_EQ(Run("--generator-seed 77 --generations 40").out.find("generator seed ("),
+    EXPECT_EQ(Run("--generator-seed 77 --generations 40").out.find("run = generator seed"),
         std::string::npos);
 }
 
