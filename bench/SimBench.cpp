@@ -3,9 +3,9 @@
 #include <benchmark/benchmark.h>
 #include <thread>
 
-#include "Batch.h"
 #include "EngineRun.h"
 #include "FastRun.h"
+#include "Study.h"
 
 namespace {
 
@@ -82,22 +82,23 @@ void AtSizes(benchmark::internal::Benchmark* b)
 }
 BENCHMARK(BM_FastGenerationAtSizes)->Apply(AtSizes);
 
-// Whole batches: 30 runs of 2,000 generations on 1 thread and on all cores;
+// Whole studies: 30 runs of 2,000 generations on 1 thread and on all cores;
 // the ratio of the two rates is the speed-up.
-void BM_Batch(benchmark::State& state)
+void BM_Study(benchmark::State& state)
 {
-    BatchSettings settings;
-    settings.points = {{ModelSizes {}, 2000}};
-    for (std::uint64_t run = 0; run < 30; ++run)
-        settings.seeds.push_back(1 + run);
+    Experiment experiment;
+    experiment.generations = {2000};
+    experiment.runs = 30;
+    experiment.seed = 1;
+    StudySettings settings;
     settings.threads = static_cast<unsigned>(state.range(0));
+    StudyObserver quiet;
     for (auto _ : state)
-        benchmark::DoNotOptimize(RunBatch(settings));
-    state.counters["generations/s"]
-        = benchmark::Counter(static_cast<double>(state.iterations() * TotalGenerations(settings)),
-            benchmark::Counter::kIsRate);
+        benchmark::DoNotOptimize(RunStudy(experiment, settings, quiet));
+    state.counters["generations/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * 30 * 2000), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Batch)
+BENCHMARK(BM_Study)
     ->Arg(1)
     ->Arg(static_cast<int>(std::max(1U, std::thread::hardware_concurrency())))
     ->UseRealTime()

@@ -13,6 +13,8 @@ struct GenerationCounts
     std::int32_t unitary = 0; // events at which exactly one timeline passes
     std::int32_t passed = 0; // timelines that passed, over all events
 
+    bool operator==(const GenerationCounts&) const = default;
+
     std::int32_t Passages() const { return events - exNihilo; }
     std::int32_t Merged() const { return passed - unitary; } // timelines in merged passages
     std::int32_t Reduced() const { return passed - Passages(); }

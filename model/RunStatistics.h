@@ -23,6 +23,8 @@ struct RunStatistics
     float vExNihiloPassageAvg = 0.0F;
     float vNRpercentage = 0.0F;
     bool vGotCarryOver = false;
+
+    bool operator==(const RunStatistics&) const = default;
 };
 
 // One of the twelve statistics: a counter or a single-precision average. An

@@ -10,16 +10,12 @@
 #include <unistd.h>
 #include <utility>
 
+#include "ErrorText.h"
 #include "Signals.h"
 
 namespace {
 
 constexpr int MostLinksFollowed = 40;
-
-std::string SystemError()
-{
-    return std::strerror(errno);
-}
 
 std::string FolderOf(const std::string& path)
 {

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ErrorText.h"
+
 namespace {
 
 // Standard output as a target, where it is a file that another output could
@@ -42,7 +44,7 @@ bool OpenAllOutputs(
         std::string reason;
         const auto target = ResolveOutputTarget(request.path, reason);
         if (!target) {
-            error = request.option + ": cannot write '" + request.path + "': " + reason;
+            error = request.option + ": cannot write " + Quoted(request.path) + ": " + reason;
             return false;
         }
         targets.push_back(*target);
@@ -54,14 +56,14 @@ bool OpenAllOutputs(
             continue;
         for (std::size_t before = 0; before < k; ++before) {
             if (targets[k].SameFileAs(targets[before])) {
-                error = requests[before].option + " and " + requests[k].option + ": both write '"
-                    + requests[k].path + "'";
+                error = requests[before].option + " and " + requests[k].option + ": both write "
+                    + Quoted(requests[k].path);
                 return false;
             }
         }
         if (standardOutput && targets[k].SameFileAs(*standardOutput)) {
-            error = requests[k].option + ": '" + requests[k].path
-                + "' is also where standard output goes";
+            error = requests[k].option + ": " + Quoted(requests[k].path)
+                + " is also where standard output goes";
             return false;
         }
     }
@@ -71,7 +73,8 @@ bool OpenAllOutputs(
         std::string reason;
         auto file = OutputFile::Open(targets[k], reason);
         if (!file) {
-            error = requests[k].option + ": cannot write '" + requests[k].path + "': " + reason;
+            error
+                = requests[k].option + ": cannot write " + Quoted(requests[k].path) + ": " + reason;
             return false;
         }
         outputs[requests[k].option] = std::move(file);

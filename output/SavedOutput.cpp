@@ -2,16 +2,12 @@
 #include "SavedOutput.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace {
+#include "ErrorText.h"
 
-std::string SystemError()
-{
-    return std::strerror(errno);
-}
+namespace {
 
 // Reads up to `length` bytes from the start of `fd`, handing them to `take`
 // piece by piece; the count read.
@@ -48,7 +44,7 @@ std::unique_ptr<SavedOutput> SavedOutput::Create(const std::string& path, std::s
 {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
-        error = "cannot write '" + path + "': " + SystemError();
+        error = "cannot write " + Quoted(path) + ": " + SystemError();
         return nullptr;
     }
     return std::unique_ptr<SavedOutput>(new SavedOutput(fd, path, 0, {}));
@@ -59,14 +55,14 @@ std::unique_ptr<SavedOutput> SavedOutput::Open(
 {
     const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
-        error = "cannot read '" + path + "', which holds the report so far: " + SystemError();
+        error = "cannot read " + Quoted(path) + ", which holds the report so far: " + SystemError();
         return nullptr;
     }
     Checksum checksum;
     const std::uint64_t read
         = ReadStart(fd, mark.length, [&](std::string_view bytes) { checksum.Add(bytes); });
     if (read != mark.length || checksum.Value() != mark.checksum) {
-        error = "'" + path + "' does not hold the " + std::to_string(mark.length)
+        error = Quoted(path) + " does not hold the " + std::to_string(mark.length)
             + " bytes of the report so far that the checkpoint goes with";
         close(fd);
         return nullptr;
@@ -81,7 +77,7 @@ bool SavedOutput::ContinueAfterCopyingTo(CheckedOutput& out, std::string& error)
         = ReadStart(fd, length_, [&](std::string_view bytes) { out.Write(bytes); });
     if (copied != length_ || ftruncate(fd, static_cast<off_t>(length_)) != 0
         || lseek(fd, 0, SEEK_END) < 0) {
-        error = "cannot go on in '" + path_ + "': " + SystemError();
+        error = "cannot go on in " + Quoted(path_) + ": " + SystemError();
         return false;
     }
     return true;
@@ -97,7 +93,8 @@ void SavedOutput::Append(std::string_view bytes)
 std::optional<SavedOutput::Mark> SavedOutput::Sync(std::string& error)
 {
     if (!out_.Flush() || fsync(out_.Descriptor()) != 0) {
-        error = "cannot write '" + path_ + "': " + (out_.Failed() ? out_.Error() : SystemError());
+        error = "cannot write " + Quoted(path_) + ": "
+            + (out_.Failed() ? out_.Error() : SystemError());
         return std::nullopt;
     }
     return Mark {length_, checksum_.Value()};

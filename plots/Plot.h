@@ -10,8 +10,8 @@
 #include "Interval.h"
 
 // The plots of the three ratios, one panel each with the theoretical value
-// as a dashed line and a legend, as the bytes of an SVG or PNG file (a PNG
-// needs a QGuiApplication); empty on failure.
+// as a dashed line and a legend, as the bytes of an SVG or PNG file (both
+// need a QGuiApplication, for the fonts); empty on failure.
 
 struct PlotInfo
 {

@@ -7,20 +7,14 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <fmt/format.h>
 
 #include "Png.h"
+#include "Svg.h"
 
 namespace plot {
 
 namespace {
-
-std::string Format(const char* format, auto... values)
-{
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, format, values...);
-    return buffer;
-}
 
 QColor ToQColor(Colour3 c, double opacity = 1.0)
 {
@@ -29,139 +23,70 @@ QColor ToQColor(Colour3 c, double opacity = 1.0)
     return colour;
 }
 
-class PainterCanvas final : public Canvas
+QPainterPath PathOf(const Points& points)
 {
-public:
-    explicit PainterCanvas(QImage& image) : painter_(&image)
-    {
-        painter_.setRenderHint(QPainter::Antialiasing);
-        painter_.setRenderHint(QPainter::TextAntialiasing);
-    }
-    void Line(
-        double x1, double y1, double x2, double y2, Colour3 c, double width, bool dashed) override
-    {
-        QPen pen(ToQColor(c), width);
-        if (dashed)
-            pen.setStyle(Qt::DashLine);
-        painter_.setPen(pen);
-        painter_.drawLine(QPointF(x1, y1), QPointF(x2, y2));
-    }
-    void Polyline(const Points& points, Colour3 c, double width) override
-    {
-        if (points.empty())
-            return;
-        painter_.setPen(QPen(ToQColor(c), width));
-        painter_.setBrush(Qt::NoBrush);
-        painter_.drawPath(PathOf(points));
-    }
-    void Polygon(const Points& points, Colour3 c, double opacity) override
-    {
-        if (points.empty())
-            return;
-        QPainterPath path = PathOf(points);
-        path.closeSubpath();
-        painter_.setPen(Qt::NoPen);
-        painter_.setBrush(ToQColor(c, opacity));
-        painter_.drawPath(path);
-    }
-    void Dot(double x, double y, double radius, Colour3 c) override
-    {
-        painter_.setPen(Qt::NoPen);
-        painter_.setBrush(ToQColor(c));
-        painter_.drawEllipse(QPointF(x, y), radius, radius);
-    }
-    void Text(double x, double y, const std::string& text, int size, bool bold, int anchor,
-        Colour3 c) override
-    {
-        QFont font("Liberation Sans");
-        font.setPixelSize(size);
-        font.setBold(bold);
-        painter_.setFont(font);
-        painter_.setPen(ToQColor(c));
-        const QString s = QString::fromStdString(text);
-        const double w = painter_.fontMetrics().horizontalAdvance(s);
-        painter_.drawText(QPointF(x - anchor * w / 2.0, y), s);
-    }
-
-private:
-    static QPainterPath PathOf(const Points& points)
-    {
-        QPainterPath path(QPointF(points[0].first, points[0].second));
-        for (const auto& [x, y] : points)
-            path.lineTo(x, y);
-        return path;
-    }
-    QPainter painter_;
-};
-
-std::string Escape(const std::string& text)
-{
-    std::string out;
-    for (const char ch : text) {
-        if (ch == '<')
-            out += "&lt;";
-        else if (ch == '>')
-            out += "&gt;";
-        else if (ch == '&')
-            out += "&amp;";
-        else
-            out += ch;
-    }
-    return out;
+    QPainterPath path(QPointF(points[0].first, points[0].second));
+    for (const auto& [x, y] : points)
+        path.lineTo(x, y);
+    return path;
 }
 
-class SvgCanvas final : public Canvas
-{
-public:
-    std::string body;
-    void Line(
-        double x1, double y1, double x2, double y2, Colour3 c, double width, bool dashed) override
-    {
-        body += Format("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" "
-                       "stroke-width=\"%.1f\"%s/>\n",
-            x1, y1, x2, y2, Rgb(c).c_str(), width, dashed ? " stroke-dasharray=\"8,5\"" : "");
-    }
-    void Polyline(const Points& points, Colour3 c, double width) override
-    {
-        body += Format(R"(<polyline fill="none" stroke="%s" stroke-width="%.1f" points=")",
-                    Rgb(c).c_str(), width)
-            + PointList(points) + "\"/>\n";
-    }
-    void Polygon(const Points& points, Colour3 c, double opacity) override
-    {
-        body += Format(R"(<polygon stroke="none" fill="%s" fill-opacity="%.2f" points=")",
-                    Rgb(c).c_str(), opacity)
-            + PointList(points) + "\"/>\n";
-    }
-    void Dot(double x, double y, double radius, Colour3 c) override
-    {
-        body += Format(R"(<circle cx="%.1f" cy="%.1f" r="%.1f" fill="%s"/>)", x, y, radius,
-                    Rgb(c).c_str())
-            + "\n";
-    }
-    void Text(double x, double y, const std::string& text, int size, bool bold, int anchor,
-        Colour3 c) override
-    {
-        static const char* anchors[] = {"start", "middle", "end"};
-        body
-            += Format("<text x=\"%.1f\" y=\"%.1f\" font-family=\"Liberation Sans, Arial, "
-                      "sans-serif\" font-size=\"%d\"%s text-anchor=\"%s\" fill=\"%s\">",
-                   x, y, size, bold ? " font-weight=\"bold\"" : "", anchors[anchor], Rgb(c).c_str())
-            + Escape(text) + "</text>\n";
-    }
-
-private:
-    static std::string Rgb(Colour3 c) { return Format("rgb(%d,%d,%d)", c.r, c.g, c.b); }
-    static std::string PointList(const Points& points)
-    {
-        std::string list;
-        for (const auto& [x, y] : points)
-            list += Format("%.1f,%.1f ", x, y);
-        return list;
-    }
-};
-
 } // namespace
+
+Canvas::Canvas(QPainter& painter) : painter_(painter)
+{
+    painter_.setRenderHint(QPainter::Antialiasing);
+    painter_.setRenderHint(QPainter::TextAntialiasing);
+}
+
+void Canvas::Line(double x1, double y1, double x2, double y2, Colour3 c, double width, bool dashed)
+{
+    QPen pen(ToQColor(c), width);
+    if (dashed)
+        pen.setStyle(Qt::DashLine);
+    painter_.setPen(pen);
+    painter_.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+}
+
+void Canvas::Polyline(const Points& points, Colour3 c, double width)
+{
+    if (points.empty())
+        return;
+    painter_.setPen(QPen(ToQColor(c), width));
+    painter_.setBrush(Qt::NoBrush);
+    painter_.drawPath(PathOf(points));
+}
+
+void Canvas::Polygon(const Points& points, Colour3 c, double opacity)
+{
+    if (points.empty())
+        return;
+    QPainterPath path = PathOf(points);
+    path.closeSubpath();
+    painter_.setPen(Qt::NoPen);
+    painter_.setBrush(ToQColor(c, opacity));
+    painter_.drawPath(path);
+}
+
+void Canvas::Dot(double x, double y, double radius, Colour3 c)
+{
+    painter_.setPen(Qt::NoPen);
+    painter_.setBrush(ToQColor(c));
+    painter_.drawEllipse(QPointF(x, y), radius, radius);
+}
+
+void Canvas::Text(
+    double x, double y, const std::string& text, int size, bool bold, int anchor, Colour3 c)
+{
+    QFont font("Liberation Sans");
+    font.setPixelSize(size);
+    font.setBold(bold);
+    painter_.setFont(font);
+    painter_.setPen(ToQColor(c));
+    const QString s = QString::fromStdString(text);
+    const double w = painter_.fontMetrics().horizontalAdvance(s);
+    painter_.drawText(QPointF(x - anchor * w / 2.0, y), s);
+}
 
 double YAxis::YOf(double v) const
 {
@@ -178,7 +103,7 @@ YAxis RangeWithMargin(double top, double low, double high, double theory)
 
 std::string Number(double v)
 {
-    return Format("%g", v);
+    return fmt::format("{:g}", v);
 }
 
 double NiceStep(double span, int count)
@@ -238,24 +163,17 @@ void DrawLegend(Canvas& canvas,
 
 std::string PictureBytes(bool svg, const std::function<void(Canvas&)>& draw)
 {
-    if (svg) {
-        SvgCanvas canvas;
+    const auto paint = [&draw](QPainter& painter) {
+        Canvas canvas(painter);
         draw(canvas);
-        return Format(R"(<?xml version="1.0" encoding="UTF-8"?>)"
-                      "\n"
-                      R"(<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" )"
-                      R"(viewBox="0 0 %d %d">)"
-                      "\n"
-                      R"(<rect width="100%%" height="100%%" fill="white"/>)"
-                      "\n",
-                   Width, Height, Width, Height)
-            + canvas.body + "</svg>\n";
-    }
+    };
+    if (svg)
+        return SvgBytes(QSize(Width, Height), paint);
     QImage image(Width, Height, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
-        PainterCanvas canvas(image);
-        draw(canvas);
+        QPainter painter(&image);
+        paint(painter);
     }
     return PngBytes(image);
 }

@@ -6,9 +6,10 @@
 #include <utility>
 #include <vector>
 
-// What the plots are drawn with: the page's layout and colours, the few
-// operations a plot needs for PNG and for SVG alike, and the parts both
-// plots share.
+class QPainter;
+
+// What the plots are drawn with: the page's layout and colours, the canvas,
+// and the parts both plots share.
 namespace plot {
 
 inline constexpr int Width = 1200;
@@ -33,20 +34,22 @@ inline constexpr Colour3 Grid = {215, 215, 215};
 
 using Points = std::vector<std::pair<double, double>>;
 
+// The few operations a plot needs, drawn with Qt's painter onto whatever it
+// paints on: an image for PNG, Qt's SVG generator for SVG.
 class Canvas
 {
 public:
-    virtual ~Canvas() = default;
-    virtual void Line(
-        double x1, double y1, double x2, double y2, Colour3 c, double width, bool dashed)
-        = 0;
-    virtual void Polyline(const Points& points, Colour3 c, double width) = 0;
-    virtual void Polygon(const Points& points, Colour3 c, double opacity) = 0;
-    virtual void Dot(double x, double y, double radius, Colour3 c) = 0;
+    explicit Canvas(QPainter& painter);
+    void Line(double x1, double y1, double x2, double y2, Colour3 c, double width, bool dashed);
+    void Polyline(const Points& points, Colour3 c, double width);
+    void Polygon(const Points& points, Colour3 c, double opacity);
+    void Dot(double x, double y, double radius, Colour3 c);
     // anchor: 0 left, 1 centre, 2 right; y is the baseline.
-    virtual void Text(
-        double x, double y, const std::string& text, int size, bool bold, int anchor, Colour3 c)
-        = 0;
+    void Text(
+        double x, double y, const std::string& text, int size, bool bold, int anchor, Colour3 c);
+
+private:
+    QPainter& painter_;
 };
 
 // The panel of each ratio: its title, unit and theory as the plots write them.

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Batch.h"
 #include "CheckedOutput.h"
 #include "Experiment.h"
 #include "Interval.h"
+#include "RunResult.h"
 #include "Summary.h"
 
 enum class OutputFormat { Text, Json, Csv };

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Trace.h"
 
-#include <cinttypes>
-#include <cstdio>
+#include <fmt/format.h>
 
 #include "TickText.h"
 
@@ -10,13 +9,11 @@ std::string StatisticsLine(const RunStatistics& s)
 {
     std::string line;
     for (const StatisticField& field : StatisticFields) {
-        char value[32];
-        if (field.count != nullptr)
-            std::snprintf(value, sizeof value, "%d", s.*field.count);
-        else
-            std::snprintf(value, sizeof value, "%.9g", static_cast<double>(s.*field.average));
         line += line.empty() ? "" : " ";
-        line += value;
+        if (field.count != nullptr)
+            line += fmt::format("{}", s.*field.count);
+        else
+            line += fmt::format("{:.9g}", static_cast<double>(s.*field.average));
     }
     return line;
 }
@@ -24,14 +21,9 @@ std::string StatisticsLine(const RunStatistics& s)
 void TraceWriter::BeginGeneration(
     std::int64_t generation, std::int64_t attempts, const Population& p)
 {
-    char line[96];
-    std::snprintf(line, sizeof line, "generation %" PRId64 " attempts %" PRId64 "\npopulation\n",
-        generation, attempts);
-    out_.Write(line);
-    for (std::size_t i = 0; i < p.birth.size(); ++i) {
-        std::snprintf(line, sizeof line, "%d %d\n", p.birth[i], p.death[i]);
-        out_.Write(line);
-    }
+    out_.Write(fmt::format("generation {} attempts {}\npopulation\n", generation, attempts));
+    for (std::size_t i = 0; i < p.birth.size(); ++i)
+        out_.Write(fmt::format("{} {}\n", p.birth[i], p.death[i]));
     groups_.Reset();
 }
 

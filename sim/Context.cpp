@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the study and the merge share: the context of a report and the one
-// line that tells a problem. Apart from Study.cpp, so that the merge needs
+// line that tells a problem. Apart from StudyCommand.cpp, so that the merge needs
 // nothing of the plots.
 #include <cstdio>
 
-#include "Study.h"
+#include "StudyCommand.h"
 
 ReportContext MakeContext(const Options& o)
 {

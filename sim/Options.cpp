@@ -11,12 +11,6 @@
 
 namespace {
 
-bool EndsWith(const std::string& text, const std::string& tail)
-{
-    return text.size() >= tail.size()
-        && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // The values as given, on the command line or in the experiment file,
 // before they are checked.
 struct RawValues
@@ -239,12 +233,12 @@ std::string ReadOptionValues(const RawValues& raw, CommandLine& line, unsigned c
     if (std::string problem = ReadStudyValues(raw, o); !problem.empty())
         return problem;
     if (raw.plot) {
-        if (!EndsWith(*raw.plot, ".png") && !EndsWith(*raw.plot, ".svg"))
+        if (!raw.plot->ends_with(".png") && !raw.plot->ends_with(".svg"))
             return "--plot: the file must end in .png or .svg: '" + *raw.plot + "'";
         o.plotFile = *raw.plot;
     }
     if (raw.chart) {
-        if (!EndsWith(*raw.chart, ".png"))
+        if (!raw.chart->ends_with(".png"))
             return "--chart: the file must end in .png: '" + *raw.chart + "'";
         o.chartFile = *raw.chart;
     }

@@ -2,13 +2,13 @@
 // zelcalc-sim: the Calculator For Ulmora model at full speed, without a window.
 #include <exception>
 #include <new>
-#include <thread>
 #include <unistd.h>
 
 #include "CheckedOutput.h"
 #include "Merge.h"
 #include "Options.h"
-#include "Study.h"
+#include "StudyCommand.h"
+#include "UsableCpus.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        const CommandLine line = ParseCommandLine(args, std::thread::hardware_concurrency());
+        const CommandLine line = ParseCommandLine(args, UsableCpus());
         if (!line.error.empty()) {
             Complain(line.error);
             return ExitBadArguments;
@@ -47,7 +47,7 @@ int main(int argc, char** argv)
         case Request::Run:
             break;
         }
-        return RunStudy(line.options, line.seedGiven);
+        return RunStudyCommand(line.options, line.seedGiven);
     } catch (const std::bad_alloc&) {
         Complain("out of memory");
     } catch (const std::exception& e) {

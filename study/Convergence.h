@@ -15,6 +15,8 @@ struct Sample
 {
     std::int64_t generation = 0;
     RunStatistics statistics;
+
+    bool operator==(const Sample&) const = default;
 };
 
 // What the convergence plot draws: the samples of the first few runs, each
@@ -40,6 +42,8 @@ public:
         std::map<std::uint64_t, std::vector<Sample>> waiting;
         std::vector<std::vector<Sample>> drawn;
         std::map<std::int64_t, std::array<RunningMean::State, RatioCount>> means;
+
+        bool operator==(const State&) const = default;
     };
 
     explicit Convergence(std::size_t runsDrawn) : runsDrawn_(runsDrawn) { }

@@ -14,6 +14,8 @@ struct Shard
 {
     std::uint64_t index = 1;
     std::uint64_t count = 1;
+
+    bool operator==(const Shard&) const = default;
 };
 
 // What determines a study's results: the model's sizes and the generations
@@ -38,6 +40,8 @@ struct Experiment
     std::uint64_t maxRuns = 0;
     // Only these runs of the study, on the seeds they have in the whole of it.
     std::optional<Shard> shard;
+
+    bool operator==(const Experiment&) const = default;
 };
 
 // How many of runs 0 .. runs - 1 the shard holds.

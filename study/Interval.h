@@ -38,6 +38,8 @@ public:
         std::size_t count = 0;
         double mean = 0.0;
         double squares = 0.0;
+
+        bool operator==(const State&) const = default;
     };
 
     RunningMean() = default;

@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "Batch.h"
 #include "Experiment.h"
 #include "Interval.h"
+#include "RunResult.h"
 
 // A point's runs taken together.
 struct PointSummary

@@ -114,18 +114,11 @@ QString ZELcalculationform::StatisticsText() const
               return label->text() + u'\t' + value->text() + unit + u'\t' + theory->text() + u'\n';
           };
     QString text;
-    text += line("vNumEventsTotal", StatisticValue(Stats.vNumEventsTotal));
-    text += line("vNumPassagesTotal", StatisticValue(Stats.vNumPassagesTotal));
-    text += line("vNumPassedTotal", StatisticValue(Stats.vNumPassedTotal));
-    text += line("vPassedAvg", StatisticValue(Stats.vPassedAvg));
-    text += line("vUnitaryTotal", StatisticValue(Stats.vUnitaryTotal));
-    text += line("vMergedTotal", StatisticValue(Stats.vMergedTotal));
-    text += line("vMergedRatioAvg", StatisticValue(Stats.vMergedRatioAvg));
-    text += line("vOrigPopulationTotal", StatisticValue(Stats.vOrigPopulationTotal));
-    text += line("vReducedTotal", StatisticValue(Stats.vReducedTotal));
-    text += line("vNumExNihiloTotal", StatisticValue(Stats.vNumExNihiloTotal));
-    text += line("vExNihiloPassageAvg", StatisticValue(Stats.vExNihiloPassageAvg));
-    text += line("vNRpercentage", StatisticValue(Stats.vNRpercentage));
+    for (const StatisticField& field : StatisticFields) {
+        text += line(field.name,
+            field.count != nullptr ? StatisticValue(Stats.*field.count)
+                                   : StatisticValue(Stats.*field.average));
+    }
     text += ratio(MergedRatioLabel, MergedRatio, QString(), MergedLbl2);
     text += ratio(RatioExNihiloLabel, ExNihiloRatio, QString(), ExNihiloLbl2);
     text += ratio(NooeticReductionPercentageLabel, ReductionPercentage, u' ' + percentLabel->text(),

@@ -6,6 +6,8 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "DuplicateRemover.h"
@@ -332,8 +334,33 @@ TEST(OddStartingCounters, FastModelMatchesEngine)
     }
 }
 
-// The table-driven duplicate removal against the engine's RemoveDuplicates.
-TEST(DuplicateRemover, MatchesEngineOnAllKindsOfPopulations)
+// The table-driven duplicate removal against the engine's RemoveDuplicates,
+// over kinds of populations, 5000 of each.
+struct RemovalKind
+{
+    const char* name;
+    // The birth and death of the timeline in `slot`.
+    std::pair<Tick, Tick> (*times)(std::mt19937_64& gen, int slot);
+    // Populations of the kind that the 100-pass limit should stop at least.
+    int leastFailures = 0;
+};
+
+Tick Below(std::mt19937_64& gen, int bound)
+{
+    return static_cast<Tick>(gen() % static_cast<std::uint64_t>(bound));
+}
+
+// A fresh draw, or one of the top two times in one draw of eight.
+Tick SometimesAtTheTop(std::mt19937_64& gen)
+{
+    return gen() % 8 == 0 ? 898 + Below(gen, 2) : Below(gen, 900);
+}
+
+class DuplicateRemoval : public ::testing::TestWithParam<RemovalKind>
+{
+};
+
+TEST_P(DuplicateRemoval, MatchesEngine)
 {
     std::mt19937_64 gen(99);
     SeededRandom unused(0);
@@ -341,39 +368,10 @@ TEST(DuplicateRemover, MatchesEngineOnAllKindsOfPopulations)
     ZELcalculations engine(unused, surface);
     DuplicateRemover remover {ModelSizes {}};
     int failures = 0;
-    for (int n = 0; n < 30000; ++n) {
+    for (int n = 0; n < 5000; ++n) {
         PerTimeline<Tick> birth, death;
-        const int mode = n % 6;
-        for (int i = 0; i < NumTimelines; ++i) {
-            switch (mode) {
-            case 0: // fresh draws
-                birth[i] = static_cast<Tick>(gen() % 900);
-                death[i] = static_cast<Tick>(gen() % 900);
-                break;
-            case 1: // crowded at the top: many fail after 100 passes
-                birth[i] = 860 + static_cast<Tick>(gen() % 40);
-                death[i] = 860 + static_cast<Tick>(gen() % 40);
-                break;
-            case 2: // a few at 898/899 in a fresh population
-                birth[i] = gen() % 8 == 0 ? 898 + static_cast<Tick>(gen() % 2)
-                                          : static_cast<Tick>(gen() % 900);
-                death[i] = gen() % 8 == 0 ? 898 + static_cast<Tick>(gen() % 2)
-                                          : static_cast<Tick>(gen() % 900);
-                break;
-            case 3: // carried times
-                birth[i] = static_cast<Tick>(gen() % 1500) - 600;
-                death[i] = static_cast<Tick>(gen() % 1500) - 600;
-                break;
-            case 4: // narrow range: long chains of nudges
-                birth[i] = static_cast<Tick>(gen() % 30);
-                death[i] = static_cast<Tick>(gen() % 30);
-                break;
-            default: // times below the table: the engine's sweeps decide
-                birth[i] = static_cast<Tick>(gen() % 900) - (i == 7 ? 5000 : 0);
-                death[i] = static_cast<Tick>(gen() % 900);
-                break;
-            }
-        }
+        for (int i = 0; i < NumTimelines; ++i)
+            std::tie(birth[i], death[i]) = GetParam().times(gen, i);
         engine.Birth = birth;
         engine.Death = death;
         const bool expected = engine.RemoveDuplicates();
@@ -383,7 +381,35 @@ TEST(DuplicateRemover, MatchesEngineOnAllKindsOfPopulations)
         ASSERT_EQ(engine.Death, death) << "population " << n;
         failures += expected ? 0 : 1;
     }
-    EXPECT_GT(failures, 100); // the 100-pass limit was reached often enough
+    EXPECT_GE(failures, GetParam().leastFailures);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DuplicateRemoval,
+    ::testing::Values(RemovalKind {"fresh_draws",
+                          [](std::mt19937_64& gen, int) -> std::pair<Tick, Tick> {
+                              return {Below(gen, 900), Below(gen, 900)};
+                          }},
+        RemovalKind {"crowded_at_the_top",
+            [](std::mt19937_64& gen, int) -> std::pair<Tick, Tick> {
+                return {860 + Below(gen, 40), 860 + Below(gen, 40)};
+            },
+            101},
+        RemovalKind {"a_few_at_898_and_899",
+            [](std::mt19937_64& gen, int) -> std::pair<Tick, Tick> {
+                return {SometimesAtTheTop(gen), SometimesAtTheTop(gen)};
+            }},
+        RemovalKind {"carried_times",
+            [](std::mt19937_64& gen, int) -> std::pair<Tick, Tick> {
+                return {Below(gen, 1500) - 600, Below(gen, 1500) - 600};
+            }},
+        RemovalKind {"narrow_range_long_chains_of_nudges",
+            [](std::mt19937_64& gen, int) -> std::pair<Tick, Tick> {
+                return {Below(gen, 30), Below(gen, 30)};
+            }},
+        RemovalKind {"times_below_the_table_left_to_the_sweeps",
+            [](std::mt19937_64& gen, int slot) -> std::pair<Tick, Tick> {
+                return {Below(gen, 900) - (slot == 7 ? 5000 : 0), Below(gen, 900)};
+            }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -16,9 +16,21 @@ namespace {
 
 struct Study
 {
-    OptionList identity;
+    CheckpointKey key;
     std::vector<Point> points;
 };
+
+// What a checkpoint of the study must match, as the study command takes it
+// from its options: the experiment, and the outputs that shape what it saves.
+CheckpointKey KeyOf(const Options& o)
+{
+    CheckpointKey key {o.experiment, "", o.perGeneration, o.every, !o.plotFile.empty()};
+    for (const auto& [name, value] : ReportOptions(o)) {
+        if (name == "--format")
+            key.format = value;
+    }
+    return key;
+}
 
 // The studies of the corpus, without the checkpoint's file (which is not
 // part of a study's identity).
@@ -40,7 +52,7 @@ std::vector<Study> CorpusStudies()
     for (const std::vector<std::string>& command : commands) {
         const CommandLine line = ParseCommandLine(command, 1);
         Require(line.error.empty(), "a corpus study does not read: " + line.error, "");
-        studies.push_back({CheckpointIdentity(line.options), Points(line.options.experiment)});
+        studies.push_back({KeyOf(line.options), Points(line.options.experiment)});
     }
     return studies;
 }
@@ -67,7 +79,7 @@ std::string Repaired(std::string bytes)
 void Decode(const std::string& bytes, const Study& study)
 {
     std::string error;
-    const auto contents = DecodeCheckpoint(bytes, study.identity, study.points, error);
+    const auto contents = DecodeCheckpoint(bytes, study.key, study.points, error);
     if (!contents) {
         Require(!error.empty(), "a refused checkpoint without a reason", "");
         return;
@@ -76,7 +88,7 @@ void Decode(const std::string& bytes, const Study& study)
     // may differ from the input's: a map's keys out of order, or twice, are
     // read in order, the last one kept.)
     const std::string written = EncodeCheckpoint(*contents);
-    const auto again = DecodeCheckpoint(written, study.identity, study.points, error);
+    const auto again = DecodeCheckpoint(written, study.key, study.points, error);
     Require(again.has_value() && EncodeCheckpoint(*again) == written,
         "a checkpoint written again does not read back: " + error, "");
 }

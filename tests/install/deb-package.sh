@@ -31,8 +31,13 @@ dpkg-deb -x "$deb" "$root" || fail "the package does not unpack"
 for path in usr/bin/zelcalc usr/bin/zelcalc-sim usr/lib/zelcalc/zelcalc usr/lib/zelcalc/Zelcalc.HLP \
     usr/share/applications/zelcalc.desktop usr/share/metainfo/io.github.zelcalc.metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/zelcalc.svg usr/share/icons/hicolor/48x48/apps/zelcalc.png \
-    usr/share/man/man1/zelcalc.1 usr/share/man/man1/zelcalc-sim.1 usr/share/doc/zelcalc/copyright; do
+    usr/share/man/man1/zelcalc.1 usr/share/man/man1/zelcalc-sim.1 usr/share/doc/zelcalc/copyright \
+    usr/share/doc/zelcalc/cluster.md; do
     [ -e "$root/$path" ] || [ -L "$root/$path" ] || fail "the package lacks /$path"
+done
+for script in zelcalc-study.sbatch zelcalc-merge.sbatch zelcalc-study-parallel; do
+    [ -x "$root/usr/share/zelcalc/cluster/$script" ] ||
+        fail "the package lacks the executable /usr/share/zelcalc/cluster/$script"
 done
 
 grep -qx 'License: GPL-3.0-or-later' "$root/usr/share/doc/zelcalc/copyright" ||

@@ -3,8 +3,9 @@
 # Fails when a source file lacks the licence line in its first two lines.
 set -euo pipefail
 cd "$1"
-missing=$(find model engine fastmodel study records reports plots output window help app sim tests bench \
-    \( -name '*.cpp' -o -name '*.h' -o -name '*.sh' -o -name '*.py' -o -name CMakeLists.txt \) |
+missing=$(find model engine fastmodel replay study records reports plots output window help app sim tests bench dist \
+    \( -name '*.cpp' -o -name '*.h' -o -name '*.sh' -o -name '*.py' -o -name CMakeLists.txt \
+    -o -path 'dist/cluster/*' \) |
     sort | while read -r file; do
         head -2 "$file" | grep -q 'SPDX-License-Identifier: GPL-3.0-or-later' || echo "$file"
     done)

@@ -219,6 +219,8 @@ void ChartActionsTest::copiedStatisticsHoldTheValuesShown()
         QStringLiteral("noetic reduction per gen.\t%1 %\t( theoretically 50% )").arg(shown[8]),
     };
     QCOMPARE(lines, expected);
+    // The whole text: every line ends in a newline, and there is nothing else.
+    QCOMPARE(copied, expected.join(u'\n') + u'\n');
     QCOMPARE(shown[5], QString::number(stats.vNumEventsTotal));
     QVERIFY(shown[6] != QStringLiteral("- - -"));
 }

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
 #include <poll.h>
+#include <regex>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -402,8 +403,13 @@ TEST_F(Program, PlotShowsMeanBandLegendAndShortRuns)
     ASSERT_EQ(Run("--seed 3 --generations 50 --runs 4 --plot " + InDir("runs.svg")).status, 0);
     const std::string runs = ReadFile(Dir() / "runs.svg");
     for (const char* part : {"mean of 4 runs", "each run (the first 4)", "95 % confidence interval",
-             "theoretical value", "<polygon"})
+             "theoretical value"})
         EXPECT_NE(runs.find(part), std::string::npos) << part;
+    // The band, filled without a stroke: in the legend and in each panel.
+    const std::regex band(R"(<g fill="#1f77b4" fill-opacity="0\.25\d*" stroke="none")");
+    EXPECT_EQ(
+        std::distance(std::sregex_iterator(runs.begin(), runs.end(), band), std::sregex_iterator()),
+        4);
     // One generation: a point per panel, not an empty panel.
     ASSERT_EQ(Run("--seed 3 --generations 1 --plot " + InDir("one.svg")).status, 0);
     const std::string one = ReadFile(Dir() / "one.svg");

@@ -2,18 +2,21 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
-#include "FastRandom.h"
-#include "FastRun.h"
 #include "RunStatistics.h"
 #include "Types.h"
 
-// Where a seeded run stands between two generations: what the window's
-// engine needs to go on with the run from the next generation.
+class FastRandom;
+
+// Where a seeded run stands between two generations: what the engine needs
+// to go on with the run from the next generation.
 struct GenerationStart
 {
-    // The run's generator as it stands, its next draw the set-up's first.
-    FastRandom::State generator;
+    // The run's generator as it stands, its next draw the set-up's first;
+    // ContinuedRandom takes it up. Never changed, so every run start that
+    // begins here can share it.
+    std::shared_ptr<const FastRandom> generator;
     // The timelines taken into the next generation; EMPTY where none is.
     PerTimeline<Tick> carryBirth {};
     PerTimeline<Tick> carryDeath {};
@@ -21,13 +24,16 @@ struct GenerationStart
     RunStatistics statistics;
 };
 
-// Runs the generations of a seeded run before the one a window starts at,
-// through the fast model, in portions that the caller paces.
+// Runs the generations of a seeded run at the window's sizes before a given
+// one, through the fast model, in portions that the caller paces.
 class FastForward
 {
 public:
     // The run of `seed` up to the start of generation `generation` (from 1).
     FastForward(std::uint64_t seed, std::int64_t generation);
+    ~FastForward();
+    FastForward(const FastForward&) = delete;
+    FastForward& operator=(const FastForward&) = delete;
 
     // Runs up to `most` of the generations still to go; true once none are
     // left.
@@ -39,8 +45,10 @@ public:
     GenerationStart Start() const;
 
 private:
-    FastRun run_;
-    FastWorkspace workspace_;
+    // The fast model's run and its scratch, kept out of this header so that
+    // its users see nothing of the fast model.
+    struct Run;
+    std::unique_ptr<Run> run_;
     std::int64_t done_ = 0;
     std::int64_t total_ = 0;
 };

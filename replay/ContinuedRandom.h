@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "FastRandom.h"
+#include <memory>
+
 #include "RandomSource.h"
+
+class FastRandom;
 
 // The engine's generator taken up where the fast model left its own: the
 // same draws, one by one, that the fast model would go on to make. Like the
@@ -10,10 +13,15 @@
 class ContinuedRandom final : public RandomSource
 {
 public:
-    explicit ContinuedRandom(const FastRandom::State& state) : generator_(state) { }
-    double Next() override { return generator_.Next(); }
+    // From a copy of `generator`, which stays as it is.
+    explicit ContinuedRandom(const std::shared_ptr<const FastRandom>& generator);
+    ~ContinuedRandom() override;
+    ContinuedRandom(const ContinuedRandom&) = delete;
+    ContinuedRandom& operator=(const ContinuedRandom&) = delete;
+
+    double Next() override;
     void Reseed() override { }
 
 private:
-    FastRandom generator_;
+    std::unique_ptr<FastRandom> generator_;
 };

@@ -125,7 +125,12 @@ BatchEnd StudyRuns::Go()
 
 StudyState StudyRuns::Save() const
 {
-    return {batch_, earlier_, current_ ? current_->Save() : BatchState {}};
+    StudyState state;
+    state.batch = batch_;
+    state.earlier = earlier_;
+    if (current_)
+        state.current = current_->Save();
+    return state;
 }
 
 std::vector<RunResult> StudyRuns::Finish()

@@ -11,7 +11,7 @@
 // the runs with their progress, the report on standard output, the trace and
 // the plot. Without `seedGiven` the seed is taken from the clock. Returns the
 // exit status; failures have been told on standard error.
-int RunStudy(Options options, bool seedGiven);
+int RunStudyCommand(Options options, bool seedGiven);
 // What every report of a study states about it: the version, the command
 // line that makes it, the experiment, its points and the shard.
 ReportContext MakeContext(const Options& o);

@@ -9,16 +9,8 @@
 
 #include "Batch.h"
 #include "Experiment.h"
+#include "StudyState.h"
 #include "Summary.h"
-
-// Where a study's runs stand between two generations: what a checkpoint
-// keeps of them.
-struct StudyState
-{
-    std::uint64_t batch = 0; // under way: the only one, or one of a stopping rule's
-    std::vector<RunResult> earlier; // of the batches before it, point by point, run by run
-    BatchState current;
-};
 
 // The runs of a study: all of them in one batch, or a shard's, or under a
 // stopping rule batch after batch of --runs runs, in the order of their
@@ -38,6 +30,7 @@ public:
     // the state is not one of this experiment.
     bool Restore(const StudyState& state, std::string& error);
     BatchEnd Go();
+    // Where the runs stand; the plot's samples are kept by the caller.
     StudyState Save() const;
     // Every run's result, point by point, run by run.
     std::vector<RunResult> Finish();

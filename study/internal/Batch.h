@@ -4,49 +4,15 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "Convergence.h"
 #include "Experiment.h"
-#include "FastRandom.h"
-#include "GenerationStatistics.h"
-#include "Population.h"
-#include "RunStatistics.h"
+#include "RunResult.h"
 #include "RunTracer.h"
-
-// One run of one point of a study.
-struct RunId
-{
-    std::size_t point = 0;
-    std::uint64_t run = 0;
-    std::uint64_t seed = 0; // its generator seed
-};
-
-// What a run leaves for the report.
-struct RunResult
-{
-    RunId id;
-    std::int64_t generations = 0; // done; fewer than asked when stopped
-    std::int64_t events = 0; // counted in 64 bits, never saturating
-    std::int64_t attempts = 0;
-    RunStatistics statistics;
-    std::int64_t saturatedAt = 0; // first generation after which a counter stood at its limit
-    std::int64_t lastEventAt = 0; // the last generation with an event; 0 before any
-};
-
-// Takes the statistics after every generation of every run: generation by
-// generation, and within a generation point by point and run by run. Returns
-// false when it can take no more (its output failed); the batch then stops.
-class GenerationSink
-{
-public:
-    virtual ~GenerationSink() = default;
-    virtual bool Take(const RunId& id, std::int64_t generation, const RunStatistics& statistics,
-        const GenerationCounts& counts)
-        = 0;
-};
+#include "StudyState.h"
 
 struct BatchSettings
 {
@@ -62,48 +28,15 @@ struct BatchSettings
     Convergence* convergence = nullptr; // the plot's samples, of a single point
     std::uint64_t convergenceOffset = 0; // the plot's runs before this batch's
     RunTracer* trace = nullptr; // of a single run
-    const std::atomic<bool>* stop = nullptr; // set: finish the current generation and stop
+    std::function<bool()> stopRequested; // true: finish the current generation and stop
     const std::atomic<bool>* pause = nullptr; // set: the same, to go on afterwards
     std::atomic<std::int64_t>* progress = nullptr; // generations done, all runs together
-};
-
-// The generations all runs of all points ask for together.
-std::int64_t TotalGenerations(const BatchSettings& settings);
-
-// A row for the sink, held until every run has reached its generation.
-struct HeldRow
-{
-    std::int64_t generation = 0;
-    RunStatistics statistics;
-    GenerationCounts counts;
-};
-
-// A run under way, between two of its generations.
-struct SavedRun
-{
-    RunResult result; // its statistics are those after its last generation
-    FastRandom::State generator;
-    Population population {ModelSizes {}};
-    std::vector<Sample> samples; // for the plot, not yet handed on
-};
-
-// Where a batch stands between two of its generations: each run finished,
-// under way or not yet started, and the rows not yet handed on.
-struct BatchState
-{
-    struct Slot
-    {
-        std::optional<RunResult> finished;
-        std::optional<SavedRun> running;
-        std::vector<HeldRow> held;
-    };
-    std::vector<Slot> slots; // point by point, run by run
 };
 
 enum class BatchEnd {
     Done, // every run has all its generations
     Paused, // by `pause`; Go goes on where it stopped
-    Stopped, // by `stop`, or by a failed output
+    Stopped, // by `stopRequested`, or by a failed output
 };
 
 class RunInProgress;
@@ -154,10 +87,6 @@ private:
 
 // A whole batch at once.
 std::vector<RunResult> RunBatch(const BatchSettings& settings);
-
-// Point by point, and within a point in the order of the runs' numbers: the
-// order of every report.
-void SortByPointAndRun(std::vector<RunResult>& results);
 
 // Whether a plot sample is kept after generation g: every one of the first
 // hundred, then about a hundred and fifty per decade, and the last one.

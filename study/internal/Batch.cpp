@@ -50,6 +50,16 @@ constexpr std::uint64_t RowsPerBlock = 1 << 16;
 
 constexpr std::int64_t NoGeneration = std::numeric_limits<std::int64_t>::max();
 
+bool StopRequested(const BatchSettings& settings)
+{
+    return settings.stopRequested && settings.stopRequested();
+}
+
+bool Paused(const BatchSettings& settings)
+{
+    return settings.pause != nullptr && settings.pause->load(std::memory_order_relaxed);
+}
+
 } // namespace
 
 // A thread's workspaces, one for each size of model it has met.
@@ -136,10 +146,7 @@ private:
 
     bool Interrupted() const
     {
-        const auto set = [](const std::atomic<bool>* flag) {
-            return flag != nullptr && flag->load(std::memory_order_relaxed);
-        };
-        return set(settings_.stop) || set(settings_.pause)
+        return StopRequested(settings_) || Paused(settings_)
             || (settings_.trace != nullptr && settings_.trace->Failed());
     }
 
@@ -216,10 +223,7 @@ RunId Batch::IdOf(std::uint64_t k) const
 
 bool Batch::Interrupted() const
 {
-    const auto set = [](const std::atomic<bool>* flag) {
-        return flag != nullptr && flag->load(std::memory_order_relaxed);
-    };
-    return set(settings_.stop) || set(settings_.pause) || sinkFailed_
+    return StopRequested(settings_) || Paused(settings_) || sinkFailed_
         || (settings_.trace != nullptr && settings_.trace->Failed());
 }
 
@@ -231,8 +235,8 @@ BatchEnd Batch::HowItStopped() const
         = std::any_of(held_.begin(), held_.end(), [](const auto& rows) { return !rows.empty(); });
     if (allFinished && !rowsLeft)
         return BatchEnd::Done;
-    const bool paused = settings_.pause != nullptr && settings_.pause->load();
-    const bool stopped = (settings_.stop != nullptr && settings_.stop->load()) || sinkFailed_
+    const bool paused = Paused(settings_);
+    const bool stopped = StopRequested(settings_) || sinkFailed_
         || (settings_.trace != nullptr && settings_.trace->Failed());
     return paused && !stopped ? BatchEnd::Paused : BatchEnd::Stopped;
 }
@@ -378,14 +382,6 @@ std::vector<RunResult> Batch::Finish()
     return results;
 }
 
-std::int64_t TotalGenerations(const BatchSettings& settings)
-{
-    std::int64_t total = 0;
-    for (const Point& point : settings.points)
-        total += static_cast<std::int64_t>(point.generations * settings.seeds.size());
-    return total;
-}
-
 bool IsSampleGeneration(std::int64_t g, std::int64_t last)
 {
     if (g <= 100 || g == last)
@@ -394,13 +390,6 @@ bool IsSampleGeneration(std::int64_t g, std::int64_t last)
     const double step = std::log10(static_cast<double>(g)) * 150.0;
     const double before = std::log10(static_cast<double>(g - 1)) * 150.0;
     return std::floor(step) != std::floor(before);
-}
-
-void SortByPointAndRun(std::vector<RunResult>& results)
-{
-    std::sort(results.begin(), results.end(), [](const RunResult& a, const RunResult& b) {
-        return a.id.point != b.id.point ? a.id.point < b.id.point : a.id.run < b.id.run;
-    });
 }
 
 std::vector<RunResult> RunBatch(const BatchSettings& settings)

@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Study.h"
+#include "StudyCommand.h"
 
 #include <chrono>
 #include <cstdio>
-#include <future>
 #include <unistd.h>
 
-#include "Batch.h"
 #include "Chart.h"
 #include "Checkpoint.h"
 #include "Convergence.h"
@@ -19,14 +17,11 @@
 #include "Report.h"
 #include "SavedOutput.h"
 #include "Signals.h"
-#include "StudyRuns.h"
+#include "Study.h"
 #include "SweepValues.h"
 #include "Trace.h"
 
 namespace {
-
-// The faint lines behind the convergence plot's mean: the first runs.
-constexpr std::size_t RunsDrawnInPlot = 30;
 
 // Clock seeds stay below 2^53, so that readers that hold JSON numbers as
 // doubles read them exactly.
@@ -37,15 +32,22 @@ std::uint64_t SeedFromClock()
     return static_cast<std::uint64_t>(nanoseconds) & ((std::uint64_t {1} << 53) - 1);
 }
 
-bool EndsWithSvg(const std::string& path)
-{
-    return path.size() >= 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
-}
-
 void PlotFailedFatally(const char* message)
 {
     Complain(std::string("--plot: ") + message);
     TemporaryFiles::DeleteAll();
+}
+
+// What a checkpoint of the study must match: the experiment and the outputs
+// that shape what it saves, the report's format as the options name it.
+CheckpointKey CheckpointKeyOf(const Options& o)
+{
+    CheckpointKey key {o.experiment, "", o.perGeneration, o.every, !o.plotFile.empty()};
+    for (const auto& [name, value] : ReportOptions(o)) {
+        if (name == "--format")
+            key.format = value;
+    }
+    return key;
 }
 
 std::vector<OutputRequest> Requests(const Options& o)
@@ -98,22 +100,22 @@ int DrawChart(const Options& o, OutputFile& file)
 class Checkpoints
 {
 public:
-    Checkpoints(const Options& o, const StudyRuns& runs, const Convergence& convergence,
-        const Report& report, SavedOutput* saved)
-        : options_(o), runs_(runs), convergence_(convergence), report_(report), saved_(saved)
+    // `saved` may be made after the checkpoints: it is what the report has
+    // beside the checkpoint by the first one.
+    Checkpoints(const Options& o, const Report& report, const std::unique_ptr<SavedOutput>& saved)
+        : options_(o), report_(report), saved_(saved)
     {
     }
 
-    // Between two calls of the study's Go.
-    void Write()
+    // While the study's runs are paused, or once they have ended.
+    void Write(const StudyState& state)
     {
         CheckpointContents contents;
-        contents.identity = CheckpointIdentity(options_);
-        contents.study = runs_.Save();
-        contents.convergence = convergence_.Save();
+        contents.key = CheckpointKeyOf(options_);
+        contents.study = state;
         contents.rowsWritten = report_.RowsWritten();
         std::string error;
-        if (saved_ != nullptr) {
+        if (saved_) {
             const auto mark = saved_->Sync(error);
             if (!mark) {
                 Fail(error);
@@ -135,59 +137,66 @@ private:
     }
 
     const Options& options_;
-    const StudyRuns& runs_;
-    const Convergence& convergence_;
     const Report& report_;
-    SavedOutput* saved_;
+    const std::unique_ptr<SavedOutput>& saved_;
     bool failed_ = false;
 };
 
-// The study's runs on a worker thread, with a checkpoint whenever `interval`
-// has passed (the runs pause for it at a generation's end), when they stop
-// and when they are done; the progress bar on this thread. Returns the
-// seconds taken.
-double RunWithProgress(StudyRuns& runs, Checkpoints* checkpoints, double interval,
-    std::atomic<bool>& pause, const std::atomic<std::int64_t>& progress)
+// What the study command does as the study goes on: the progress bar, the
+// stop signals, the per-generation rows into the report, the trace, and a
+// checkpoint whenever its interval has passed since the one before.
+class CommandObserver final : public StudyObserver
 {
-    const std::int64_t before = progress.load();
-    ProgressBar bar(runs.TotalGenerations() - before);
-    // Beyond a thousand years the interval is as good as never, and still a
-    // duration the clock can hold.
-    const auto every = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(std::min(interval, 3e10)));
-    const auto poll = std::clamp<std::chrono::steady_clock::duration>(
-        every, std::chrono::milliseconds(10), std::chrono::milliseconds(100));
-    const auto started = std::chrono::steady_clock::now();
-    std::future<double> batch = std::async(std::launch::async, [&] {
-        for (;;) {
-            const BatchEnd end = runs.Go();
-            if (checkpoints != nullptr)
-                checkpoints->Write();
-            if (end != BatchEnd::Paused)
-                break;
-            pause.store(false);
-        }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    });
-    auto next = started + every;
-    bool asked = false;
-    while (batch.wait_for(poll) != std::future_status::ready) {
-        bar.Show(progress.load() - before);
-        if (checkpoints == nullptr)
-            continue;
-        const auto now = std::chrono::steady_clock::now();
-        if (asked && !pause.load()) {
-            asked = false;
-            next = now + every;
-        }
-        if (!asked && now >= next) {
-            pause.store(true);
-            asked = true;
-        }
+public:
+    CommandObserver(Report& report, RunTracer* trace, Checkpoints* checkpoints, double interval)
+        : report_(report),
+          trace_(trace),
+          checkpoints_(checkpoints),
+          // Beyond a thousand years the interval is as good as never, and
+          // still a duration the clock can hold.
+          every_(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+              std::chrono::duration<double>(std::min(interval, 3e10)))),
+          next_(std::chrono::steady_clock::now() + every_)
+    {
     }
-    bar.Finish();
-    return batch.get();
-}
+
+    void Progress(std::int64_t done, std::int64_t total) override
+    {
+        if (!bar_)
+            bar_.emplace(total);
+        bar_->Show(done);
+    }
+    bool StopRequested() const override
+    {
+        return StopSignals::Requested().load(std::memory_order_relaxed);
+    }
+    bool Row(const RunId& id, std::int64_t generation, const RunStatistics& statistics,
+        const GenerationCounts& counts) override
+    {
+        return report_.Take(id, generation, statistics, counts);
+    }
+    bool CheckpointDue() override { return std::chrono::steady_clock::now() >= next_; }
+    void Checkpoint(const StudyState& state) override
+    {
+        checkpoints_->Write(state);
+        next_ = std::chrono::steady_clock::now() + every_;
+    }
+    RunTracer* Tracer() override { return trace_; }
+
+    void Finish()
+    {
+        if (bar_)
+            bar_->Finish();
+    }
+
+private:
+    Report& report_;
+    RunTracer* trace_;
+    Checkpoints* checkpoints_;
+    std::optional<ProgressBar> bar_;
+    std::chrono::steady_clock::duration every_;
+    std::chrono::steady_clock::time_point next_;
+};
 
 void TellTime(
     const Options& o, std::int64_t done, double seconds, std::uint64_t runs, const ReportContext& c)
@@ -215,16 +224,15 @@ std::string PlotTitle(const ReportContext& c)
     return title;
 }
 
-std::string PlotOf(const Options& o, const ReportContext& c, const std::vector<RunResult>& runs,
-    const Convergence& convergence)
+std::string PlotOf(const Options& o, const ReportContext& c, const StudyResult& result)
 {
-    const bool svg = EndsWithSvg(o.plotFile);
-    const auto gui = svg ? nullptr : std::make_unique<OffscreenGui>(PlotFailedFatally);
+    const bool svg = o.plotFile.ends_with(".svg");
+    const OffscreenGui gui(PlotFailedFatally);
     const PlotInfo info {PlotTitle(c), c.partial ? "stopped by " + c.stoppedBy : ""};
     if (c.swept.empty())
-        return ConvergencePlotBytes(svg, info, convergence);
+        return ConvergencePlotBytes(svg, info, *result.convergence);
     const std::string& parameter = c.swept.front();
-    const std::vector<PointSummary> summaries = Summarize(c.points.size(), runs);
+    const std::vector<PointSummary> summaries = Summarize(c.points.size(), result.runs);
     std::vector<SweepPoint> points;
     for (std::size_t p = 0; p < c.points.size(); ++p) {
         SweepPoint point {static_cast<double>(ValueAt(c.points[p], parameter)), {}};
@@ -273,12 +281,10 @@ bool BeginReport(const Options& o, const ReportContext& context, const Checkpoin
     return true;
 }
 
-// The runs, the report on standard output, the trace, the plot and the
-// checkpoints.
 // The trace, written as the runs went on, and the plot, drawn from their
 // results, put in place once the report is out.
-int DeliverFiles(const Options& o, OpenOutputs& outputs, const ReportContext& context,
-    const std::vector<RunResult>& results, const Convergence& convergence)
+int DeliverFiles(
+    const Options& o, OpenOutputs& outputs, const ReportContext& context, const StudyResult& result)
 {
     int status = ExitDone;
     if (outputs.count("--trace") != 0) {
@@ -288,10 +294,20 @@ int DeliverFiles(const Options& o, OpenOutputs& outputs, const ReportContext& co
         }
     }
     if (outputs.count("--plot") != 0
-        && !Deliver(
-            "--plot", o.plotFile, *outputs["--plot"], PlotOf(o, context, results, convergence)))
+        && !Deliver("--plot", o.plotFile, *outputs["--plot"], PlotOf(o, context, result)))
         status = ExitFailed;
     return status;
+}
+
+StudySettings SettingsOf(const Options& o, const ReportContext& context, bool plotted)
+{
+    StudySettings settings;
+    settings.threads = o.threads;
+    settings.perGeneration = o.perGeneration;
+    settings.every = o.every;
+    settings.convergence = plotted && context.swept.empty();
+    settings.checkpoints = !o.checkpointFile.empty();
+    return settings;
 }
 
 int RunAndReport(const Options& o, ReportContext& context, OpenOutputs& outputs,
@@ -303,51 +319,31 @@ int RunAndReport(const Options& o, ReportContext& context, OpenOutputs& outputs,
     std::unique_ptr<TraceWriter> trace;
     if (outputs.count("--trace") != 0)
         trace = std::make_unique<TraceWriter>(outputs["--trace"]->Stream(), NumTimelines);
-    Convergence convergence(RunsDrawnInPlot);
-    std::atomic<std::int64_t> progress {0};
-    std::atomic<bool> pause {false};
-    BatchSettings settings;
-    settings.points = context.points;
-    settings.threads = o.threads;
-    settings.perGeneration = o.perGeneration ? report.get() : nullptr;
-    settings.every = o.every;
-    settings.convergence
-        = outputs.count("--plot") != 0 && context.swept.empty() ? &convergence : nullptr;
-    settings.trace = trace.get();
-    settings.stop = &StopSignals::Requested();
-    settings.pause = &pause;
-    settings.progress = &progress;
-    StudyRuns runs(o.experiment, settings);
-    if (resumed) {
-        if (std::string error; !runs.Restore(resumed->study, error)) {
-            Complain("--resume: '" + o.resumeFile + "' is damaged: " + error);
-            return ExitBadArguments;
-        }
-        convergence.Restore(resumed->convergence);
-    }
-    context.runs = runs.Runs();
-    if (!BeginReport(o, context, resumed, *report, standardOutput, saved))
-        return ExitBadArguments;
-    const std::int64_t before = runs.GenerationsDone();
-    progress = before;
     std::unique_ptr<Checkpoints> checkpoints;
     if (!o.checkpointFile.empty())
-        checkpoints = std::make_unique<Checkpoints>(o, runs, convergence, *report, saved.get());
-    const double seconds
-        = RunWithProgress(runs, checkpoints.get(), o.checkpointSeconds, pause, progress);
-    standardOutput.CopyTo({});
-    const std::vector<RunResult> results = runs.Finish();
-
-    std::int64_t done = -before;
-    for (const RunResult& r : results) {
-        context.partial
-            |= r.generations < static_cast<std::int64_t>(context.points[r.id.point].generations);
-        done += r.generations;
+        checkpoints = std::make_unique<Checkpoints>(o, *report, saved);
+    CommandObserver observer(*report, trace.get(), checkpoints.get(), o.checkpointSeconds);
+    std::unique_ptr<Study> study;
+    try {
+        study = std::make_unique<Study>(o.experiment,
+            SettingsOf(o, context, outputs.count("--plot") != 0), observer,
+            resumed ? &resumed->study : nullptr);
+    } catch (const StudyStateRefused& refused) {
+        Complain("--resume: '" + o.resumeFile + "' is damaged: " + refused.what());
+        return ExitBadArguments;
     }
-    context.runs = runs.Runs();
-    context.stopping = runs.Stopping();
+    context.runs = study->RunsCounted();
+    if (!BeginReport(o, context, resumed, *report, standardOutput, saved))
+        return ExitBadArguments;
+    const StudyResult result = study->Run();
+    observer.Finish();
+    standardOutput.CopyTo({});
+
+    context.partial = result.partial;
+    context.runs = result.runsCounted;
+    context.stopping = result.stopping;
     context.stoppedBy = context.partial ? StoppedBy(trace.get(), standardOutput) : "";
-    report->End(context, results);
+    report->End(context, result.runs);
     if (!standardOutput.Close()) {
         Complain("cannot write standard output: " + standardOutput.Error());
         status = ExitFailed;
@@ -355,15 +351,15 @@ int RunAndReport(const Options& o, ReportContext& context, OpenOutputs& outputs,
     // Under a stopping rule, one batch of runs at a time.
     const std::uint64_t together = context.points.size()
         * (o.experiment.untilHalfWidth ? std::min(o.experiment.runs, context.runs) : context.runs);
-    TellTime(o, done, seconds, together, context);
+    TellTime(o, result.generationsDone, result.seconds, together, context);
     if (checkpoints && checkpoints->Failed())
         status = ExitFailed;
-    return std::max(status, DeliverFiles(o, outputs, context, results, convergence));
+    return std::max(status, DeliverFiles(o, outputs, context, result));
 }
 
 } // namespace
 
-int RunStudy(Options o, bool seedGiven)
+int RunStudyCommand(Options o, bool seedGiven)
 {
     StopSignals::Install();
     if (!seedGiven) {
@@ -377,7 +373,7 @@ int RunStudy(Options o, bool seedGiven)
     std::unique_ptr<SavedOutput> saved;
     if (!o.resumeFile.empty()) {
         std::string error;
-        resumed = ReadCheckpoint(o.resumeFile, CheckpointIdentity(o), context.points, error);
+        resumed = ReadCheckpoint(o.resumeFile, CheckpointKeyOf(o), context.points, error);
         if (resumed && o.perGeneration)
             saved = SavedOutput::Open(SavedOutputPath(o.resumeFile), resumed->output, error);
         if (!resumed || (o.perGeneration && !saved)) {
