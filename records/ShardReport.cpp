@@ -7,6 +7,7 @@
 
 #include "ErrorText.h"
 #include "ExperimentRecord.h"
+#include "GenuineRun.h"
 #include "Ratios.h"
 #include "Rules.h"
 #include "RunRecord.h"
@@ -108,7 +109,10 @@ void CheckRuns(const Json& report, const StudyPart& part)
             throw RecordDamaged("it holds run " + std::to_string(r.id.run)
                 + ", which is not of its shard " + std::to_string(shard->index) + "/"
                 + std::to_string(shard->count));
-        unfinished |= r.generations < static_cast<std::int64_t>(points[r.id.point].generations);
+        const auto generations = static_cast<std::int64_t>(points[r.id.point].generations);
+        if (const std::string problem = WhyNotGenuine(r, generations); !problem.empty())
+            throw RecordDamaged(RunName(r.id, points.size()) + ": " + problem);
+        unfinished |= r.generations < generations;
         if (!held.emplace(r.id.point, r.id.run).second)
             throw RecordDamaged("it holds " + RunName(r.id, points.size()) + " twice");
     }

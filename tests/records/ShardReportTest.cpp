@@ -53,11 +53,22 @@ protected:
     void TearDown() override { std::filesystem::remove(path_); }
 
     // The report with the value of the `nth` member `name` (counted from 0)
-    // replaced by `value`, in a file of its own.
-    std::string Holding(const std::string& name, int nth, const std::string& value)
+    // replaced by `value`, and as much again for a second member when given,
+    // in a file of its own.
+    std::string Holding(const std::string& name, int nth, const std::string& value,
+        const char* name2 = nullptr, int nth2 = 0, const char* value2 = nullptr)
     {
         static const std::string genuine = ShardJson(1);
-        std::string json = genuine;
+        std::string json = Edited(genuine, name, nth, value);
+        if (name2 != nullptr)
+            json = Edited(json, name2, nth2, value2);
+        std::ofstream(path_) << json;
+        return path_;
+    }
+
+    static std::string Edited(
+        std::string json, const std::string& name, int nth, const std::string& value)
+    {
         if (!name.empty()) {
             std::size_t at = 0;
             for (int k = 0; k <= nth; ++k) {
@@ -68,8 +79,7 @@ protected:
             const std::size_t end = json.find_first_of(",\n}", from);
             json.replace(from, end - from, value);
         }
-        std::ofstream(path_) << json;
-        return path_;
+        return json;
     }
 
     std::string path_ = (std::filesystem::temp_directory_path()
@@ -103,6 +113,9 @@ struct Damage
     int nth;
     const char* value;
     const char* message; // after "'FILE' "
+    const char* member2 = nullptr; // and a second member's, when given
+    int nth2 = 0;
+    const char* value2 = nullptr;
 };
 
 class ShardReportRefuses : public ShardReportFile, public ::testing::WithParamInterface<Damage>
@@ -112,7 +125,7 @@ class ShardReportRefuses : public ShardReportFile, public ::testing::WithParamIn
 TEST_P(ShardReportRefuses, InOneLineNamingTheFile)
 {
     const Damage& d = GetParam();
-    const std::string path = Holding(d.member, d.nth, d.value);
+    const std::string path = Holding(d.member, d.nth, d.value, d.member2, d.nth2, d.value2);
     try {
         ReadShardReport(path);
         FAIL() << "read";
@@ -151,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ShardReportRefuses,
         Damage {"partial_with_every_run_finished", "partial", 0, "true",
             "is damaged: 'partial' is true, but every run in it is finished"},
         Damage {"an_unfinished_run_not_partial", "generations", 4, "59",
-            "is damaged: 'partial' is false, but a run in it is unfinished"},
+            "is damaged: 'partial' is false, but a run in it is unfinished",
+            "last_event_generation", 0, "59"},
         Damage {"stopped_but_not_partial", "stopped_by", 0, R"("SIGTERM")",
             "is damaged: 'stopped_by' is given, but it is not partial"},
         Damage {"more_runs_in_its_experiment", "runs", 0, "6",
