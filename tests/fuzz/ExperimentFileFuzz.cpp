@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// An experiment file as --config reads it. An experiment that reads is then
+// An experiment file's text as --config reads it, through the TOML reader,
+// alone on the command line. An experiment that reads is then
 // stated by the command line its report records, and that command line must
 // read back to the same experiment: the merge depends on it.
 #include <cstdint>
@@ -25,9 +26,8 @@ std::vector<std::string> Words(const std::string& text)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const InputFile file("experiment.toml");
     const std::string text = InputText(data, size);
-    const CommandLine line = ParseCommandLine({"--config", file.Holding(text)}, 1);
+    const CommandLine line = ParseExperimentText(text, "experiment.toml", 1);
     Require(line.error.find('\n') == std::string::npos, "an error of more than one line", text);
     if (!line.error.empty() || line.request != Request::Run)
         return 0;

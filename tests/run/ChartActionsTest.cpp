@@ -5,10 +5,13 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
@@ -48,6 +51,7 @@ private slots:
     void savedImageIsTheChartWhenAskedWhileTheRunGoesOn();
     void copiedStatisticsHoldTheValuesShown();
     void menuOffersBothWithTheUsualShortcuts();
+    void saveTellsOfEveryFailedSaveAndOfNoOther();
 };
 
 void ChartActionsTest::tooltipOverAMergedPassageInAStepHold()
@@ -253,6 +257,58 @@ void ChartActionsTest::menuOffersBothWithTheUsualShortcuts()
     emit form.timelineBox->customContextMenuRequested(QPoint(100, 100));
     QTRY_VERIFY(form.chartMenu->isVisible());
     form.chartMenu->hide();
+}
+
+namespace {
+
+// Saves through the dialog as a user does, and gives the texts of the
+// message boxes that the save left open, closing them.
+QStringList SaveAndTakeMessages(ZELcalculationform& form, const QString& path)
+{
+    form.saveChartAction->trigger();
+    QFileDialog* dialog = form.SaveDialog();
+    if (dialog == nullptr)
+        return {QStringLiteral("no save dialog")};
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name == nullptr)
+        return {QStringLiteral("no file name box")};
+    name->setText(path);
+    static_cast<QDialog*>(dialog)->accept();
+    QStringList texts;
+    for (QMessageBox* box : form.findChildren<QMessageBox*>()) {
+        if (!box->isVisible())
+            continue;
+        texts << box->windowTitle() + u'|' + box->text();
+        box->done(QMessageBox::Ok);
+    }
+    // The dialog and the boxes close and go: the next save opens a new one.
+    if (!QTest::qWaitFor([&] { return form.SaveDialog() == nullptr; }))
+        texts << QStringLiteral("the save dialog stayed");
+    return texts;
+}
+
+} // namespace
+
+void ChartActionsTest::saveTellsOfEveryFailedSaveAndOfNoOther()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    Fixture f(11);
+    ZELcalculationform& form = *f.form;
+    // A folder that does not exist: no one can write there, not even root.
+    const QString missing = folder.filePath(QStringLiteral("no such folder/chart.png"));
+    const QString good = folder.filePath(QStringLiteral("chart.png"));
+    const QString missingAgain = folder.filePath(QStringLiteral("no such folder/again.png"));
+    const auto failed = [](const QString& path) {
+        return QStringList {QStringLiteral("Save Chart Image|The chart could not be saved as %1.")
+                                .arg(QDir::toNativeSeparators(path))};
+    };
+
+    QCOMPARE(SaveAndTakeMessages(form, missing), failed(missing));
+    QCOMPARE(SaveAndTakeMessages(form, good), QStringList());
+    QVERIFY(!QImage(good).isNull());
+    QCOMPARE(SaveAndTakeMessages(form, missingAgain), failed(missingAgain));
+    QVERIFY(!QFileInfo::exists(missing) && !QFileInfo::exists(missingAgain));
 }
 
 QTEST_MAIN(ChartActionsTest)
