@@ -52,6 +52,8 @@ private slots:
     void copiedStatisticsHoldTheValuesShown();
     void menuOffersBothWithTheUsualShortcuts();
     void saveTellsOfEveryFailedSaveAndOfNoOther();
+    void saveDialogStartsInPicturesElseHome_data();
+    void saveDialogStartsInPicturesElseHome();
 };
 
 void ChartActionsTest::tooltipOverAMergedPassageInAStepHold()
@@ -309,6 +311,62 @@ void ChartActionsTest::saveTellsOfEveryFailedSaveAndOfNoOther()
     QVERIFY(!QImage(good).isNull());
     QCOMPARE(SaveAndTakeMessages(form, missingAgain), failed(missingAgain));
     QVERIFY(!QFileInfo::exists(missing) && !QFileInfo::exists(missingAgain));
+}
+
+void ChartActionsTest::saveDialogStartsInPicturesElseHome_data()
+{
+    // The folders made in the home folder, what user-dirs.dirs names as the
+    // Pictures folder (none: the default, Pictures), and where the dialog
+    // opens.
+    QTest::addColumn<QStringList>("made");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Pictures") << QStringList {"Pictures"} << QString() << "Pictures";
+    QTest::newRow("no Pictures folder") << QStringList {} << QString() << "";
+    QTest::newRow("named folder") << QStringList {"Pictures", "Bilder"} << "Bilder"
+                                  << "Bilder";
+    QTest::newRow("named folder missing") << QStringList {"Pictures"} << "Bilder"
+                                          << "";
+}
+
+void ChartActionsTest::saveDialogStartsInPicturesElseHome()
+{
+    QFETCH(QStringList, made);
+    QFETCH(QString, named);
+    QFETCH(QString, expected);
+    QTemporaryDir home, current;
+    QVERIFY(home.isValid() && current.isValid());
+    const QDir homeDir(home.path());
+    for (const QString& folder : made)
+        QVERIFY(homeDir.mkpath(folder));
+    QVERIFY(homeDir.mkpath(QStringLiteral(".config")));
+    if (!named.isEmpty()) {
+        QFile dirs(homeDir.filePath(QStringLiteral(".config/user-dirs.dirs")));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write(QStringLiteral("XDG_PICTURES_DIR=\"$HOME/%1\"\n").arg(named).toUtf8());
+    }
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QString oldCurrent = QDir::currentPath();
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", homeDir.filePath(QStringLiteral(".config")).toUtf8());
+    // The current folder is neither: a dialog opened there would be wrong.
+    QDir::setCurrent(current.path());
+
+    Fixture f(1);
+    f.form->saveChartAction->trigger();
+    QFileDialog* dialog = f.form->SaveDialog();
+    const QString opened = dialog != nullptr ? dialog->directory().canonicalPath() : QString();
+    if (dialog != nullptr)
+        dialog->reject();
+    QDir::setCurrent(oldCurrent);
+    qputenv("HOME", oldHome);
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+
+    QVERIFY(dialog != nullptr);
+    QCOMPARE(opened, QFileInfo(homeDir.filePath(expected)).canonicalFilePath());
 }
 
 QTEST_MAIN(ChartActionsTest)
