@@ -19,15 +19,6 @@ std::vector<std::uint64_t> ValuesOf(const Json& object, const char* name)
 
 } // namespace
 
-std::uint64_t SeedOf(const Json& object, const char* name)
-{
-    const std::uint64_t seed = CountOf(object, name);
-    const Json& text = MemberOf(object, (std::string(name) + "_text").c_str());
-    if (!text.is_string() || text.get<std::string>() != std::to_string(seed))
-        throw RecordDamaged(std::string("'") + name + "_text' is not the text of '" + name + "'");
-    return seed;
-}
-
 void AddSeed(Json& object, const char* name, std::uint64_t seed)
 {
     object[name] = seed;
@@ -59,11 +50,11 @@ void from_json(const Json& json, Experiment& e)
     e.ticks = ValuesOf(json, "ticks");
     e.generations = ValuesOf(json, "generations");
     e.runs = CountOf(json, "runs");
-    e.seed = SeedOf(json, "seed");
+    e.seed = CountOf(json, "seed");
     e.seedFromClock = FlagOf(json, "seed_from_clock");
     e.generatorSeed.reset();
     if (Given(json, "generator_seed"))
-        e.generatorSeed = SeedOf(json, "generator_seed");
+        e.generatorSeed = CountOf(json, "generator_seed");
     e.untilHalfWidth.reset();
     e.maxRuns = 0;
     if (Given(json, "until_halfwidth")) {

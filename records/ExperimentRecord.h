@@ -16,6 +16,3 @@ void from_json(const Json& json, Shard& shard);
 // A 64-bit number under `name`, and as text under `name`_text: readers that
 // hold JSON numbers as doubles lose the digits above 2^53.
 void AddSeed(Json& object, const char* name, std::uint64_t seed);
-// The number under `name`, refused with RecordDamaged when `name`_text is not
-// its text.
-std::uint64_t SeedOf(const Json& object, const char* name);

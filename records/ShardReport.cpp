@@ -2,7 +2,9 @@
 #include "ShardReport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <set>
 
 #include "ErrorText.h"
@@ -40,6 +42,62 @@ std::string RunName(const RunId& id, std::size_t points)
 {
     return "run " + std::to_string(id.run)
         + (points > 1 ? " at point " + std::to_string(id.point) : "");
+}
+
+// A stored average: a single-precision value exactly, or null.
+bool IsAverage(const Json& value)
+{
+    if (value.is_null())
+        return true;
+    if (!value.is_number())
+        return false;
+    const double number = value.get<double>();
+    return std::abs(number) <= std::numeric_limits<float>::max()
+        && static_cast<double>(static_cast<float>(number)) == number;
+}
+
+bool IsCounter(const Json& value)
+{
+    return value.is_number_integer()
+        && (value.is_number_unsigned()
+                ? value.get<std::uint64_t>() <= std::numeric_limits<std::int32_t>::max()
+                : value.get<std::int64_t>() >= 0
+                    && value.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max());
+}
+
+// The number under `name`, when `name`_text is its text.
+void CheckSeedText(const Json& object, const char* name)
+{
+    const std::uint64_t seed = CountOf(object, name);
+    const Json& text = MemberOf(object, (std::string(name) + "_text").c_str());
+    if (!text.is_string() || text.get<std::string>() != std::to_string(seed))
+        throw RecordDamaged(std::string("'") + name + "_text' is not the text of '" + name + "'");
+}
+
+// What a run's stored record must be beyond what reads: its seed's text,
+// its saturation said twice alike, its counters from 0 to the largest
+// 32-bit value, each average single-precision exactly and null exactly while
+// its guard has not let it be computed.
+void CheckRunRecord(const Json& run)
+{
+    CheckSeedText(run, "seed");
+    if (FlagOf(run, "saturated") != Given(run, "saturated_at"))
+        throw RecordDamaged("'saturated' and 'saturated_at' do not agree");
+    const Json& statistics = ObjectOf(run, "statistics");
+    for (const StatisticField& field : StatisticFields) {
+        const Json& value = MemberOf(statistics, field.name);
+        if (!(field.count != nullptr ? IsCounter(value) : IsAverage(value)))
+            throw RecordDamaged(std::string("'") + field.name + "' is missing or not "
+                + (field.count != nullptr ? "a count from 0 to 2147483647"
+                                          : "a single-precision value"));
+    }
+    const RunStatistics s = statistics.get<RunStatistics>();
+    for (const StatisticField& field : StatisticFields) {
+        if (field.guard != nullptr && statistics.at(field.name).is_null() == IsComputed(field, s))
+            throw RecordDamaged(std::string("'") + field.name
+                + (IsComputed(field, s) ? "' is null, but its counts let it be computed"
+                                        : "' is given, but its counts never let it be computed"));
+    }
 }
 
 Json Nullable(bool present, double value)
@@ -159,6 +217,9 @@ void ReadReport(const Json& report, ShardReport& part)
             + " as this version does");
     Experiment& e = part.study.experiment;
     e = ObjectOf(report, "experiment").get<Experiment>();
+    CheckSeedText(ObjectOf(report, "experiment"), "seed");
+    if (e.generatorSeed)
+        CheckSeedText(ObjectOf(report, "experiment"), "generator_seed");
     if (Given(report, "shard"))
         e.shard = ObjectOf(report, "shard").get<Shard>();
     if (std::string problem = Implausible(e); !problem.empty())
@@ -171,6 +232,7 @@ void ReadReport(const Json& report, ShardReport& part)
     for (const Json& entry : ArrayOf(report, "run_results")) {
         RunResult& r = part.study.results.emplace_back();
         try {
+            CheckRunRecord(entry);
             r = entry.get<RunResult>();
         } catch (const RecordDamaged& damaged) {
             const std::string which = entry.is_object() && entry.contains("run")
