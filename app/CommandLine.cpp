@@ -58,6 +58,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
               ->type_name("G")
               ->check(CheckGeneration, "", "generation")
               ->needs(seed);
+    app.add_flag("--convergence", parsed.options.convergence,
+        "Open the convergence view beside the window (also the chart's menu, Ctrl+G)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -104,6 +104,8 @@ void ZELcalculationform::StartRun(bool stepped)
 
     PrepareRun();
     t = 0;
+    if (watcher_ != nullptr)
+        watcher_->RunStarted(originStart_ ? origin_.generation : 1, Stats);
 
     if (runLoopDepth_ > 0) {
         restartPending_ = true;
@@ -195,6 +197,8 @@ bool ZELcalculationform::RunGeneration()
             return false;
         t = t + 1;
     }
+    if (watcher_ != nullptr)
+        watcher_->GenerationDone(Stats);
     return true;
 }
 
@@ -232,6 +236,8 @@ bool ZELcalculationform::RunTick()
     SetLabelText(*MergedRatio, RatioText(Stats.vMergedRatioAvg, 3));
     SetLabelText(*ExNihiloRatio, RatioText(Stats.vExNihiloPassageAvg, 3));
     SetLabelText(*ReductionPercentage, RatioText(Stats.vNRpercentage, 2));
+    if (watcher_ != nullptr)
+        watcher_->TickDone(Stats);
 
     TimedWait(TickWait);
     return !RunAbandoned();
