@@ -71,7 +71,7 @@ ConvergenceView::~ConvergenceView() = default;
 QWidget* ConvergenceView::CreateStudyPart()
 {
     auto* box = new QGroupBox(QStringLiteral("Study"), this);
-    runsBox = NewSpinBox(2, 1'000'000, DefaultRuns, box);
+    runsBox = NewSpinBox(2, 100'000, DefaultRuns, box);
     generationsBox = NewSpinBox(1, 10'000'000, DefaultGenerations, box);
     startButton = new QPushButton(QStringLiteral("Start Study"), box);
     stopButton = new QPushButton(QStringLiteral("Stop"), box);

@@ -283,7 +283,7 @@ void ConvergenceViewTest::studyRunsOnLoweredThreadsThatEndWithTheView()
     const std::size_t threadsBefore = ThreadNiceValues().size();
     ConvergenceView view;
     view.show();
-    view.runsBox->setValue(100'000);
+    view.runsBox->setValue(10'000);
     view.generationsBox->setValue(10'000);
     QSignalSpy finished(&view.StudyPart(), &WindowStudy::Finished);
     view.StartStudy(5);
@@ -300,14 +300,14 @@ void ConvergenceViewTest::studyRunsOnLoweredThreadsThatEndWithTheView()
     QVERIFY(!view.StudyPart().Running());
     QTRY_COMPARE_WITH_TIMEOUT(ThreadNiceValues().size(), threadsBefore, 10000);
     QCOMPARE(ThreadsWithNice(WindowStudy::NiceValue), loweredBefore);
-    QVERIFY(view.StudyPart().RunsDone() < 100'000);
+    QVERIFY(view.StudyPart().RunsDone() < 10'000);
 }
 
 void ConvergenceViewTest::stopKeepsTheRunsFinished()
 {
     ConvergenceView view;
-    view.runsBox->setValue(100'000);
-    view.generationsBox->setValue(50);
+    view.runsBox->setValue(10'000);
+    view.generationsBox->setValue(20'000);
     QSignalSpy finished(&view.StudyPart(), &WindowStudy::Finished);
     view.StartStudy(9);
     QTRY_VERIFY_WITH_TIMEOUT(view.StudyPart().RunsDone() >= 20, 30000);
@@ -315,7 +315,7 @@ void ConvergenceViewTest::stopKeepsTheRunsFinished()
     QVERIFY(!view.stopButton->isEnabled());
     QVERIFY(finished.wait(30000));
     const std::uint64_t runs = view.StudyPart().RunsDone();
-    QVERIFY(runs >= 20 && runs < 100'000);
+    QVERIFY(runs >= 20 && runs < 10'000);
     // Every run stopped counts with the generations it did.
     QCOMPARE(view.StudyPart().Means().front().ratio[2].count, static_cast<std::size_t>(runs));
     QVERIFY(view.startButton->isEnabled() && view.runsBox->isEnabled());

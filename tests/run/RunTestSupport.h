@@ -164,15 +164,23 @@ public:
     std::unique_ptr<ConvergenceView> convergence;
 
 private:
-    // A study far longer than any test, stopped when the fixture ends.
+    // A study far longer than any test, stopped when the fixture ends; the
+    // test begins once the study's threads are at work.
     void OpenConvergenceWithAStudy()
     {
         convergence = std::make_unique<ConvergenceView>();
         form->SetRunWatcher(&convergence->Watcher());
-        convergence->runsBox->setValue(convergence->runsBox->maximum());
-        convergence->generationsBox->setValue(100'000);
+        convergence->runsBox->setValue(1000);
+        convergence->generationsBox->setValue(convergence->generationsBox->maximum());
         convergence->ShowBeside(*form);
+        bool working = false;
+        const QMetaObject::Connection progress
+            = QObject::connect(&convergence->StudyPart(), &WindowStudy::Progressed,
+                [&working](std::int64_t done, std::int64_t) { working = working || done > 0; });
         convergence->StartStudy(1);
+        for (int k = 0; k < 1000 && !working; ++k)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QObject::disconnect(progress);
     }
 
     HelpEngine* previousHelp_ = nullptr;
