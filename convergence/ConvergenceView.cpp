@@ -99,6 +99,8 @@ QWidget* ConvergenceView::CreateStudyPart()
     layout->addLayout(row);
     layout->addWidget(studyStatus);
 
+    // Space starts a study as soon as the view is shown.
+    startButton->setFocus();
     connect(startButton, &QPushButton::clicked, this,
         [this] { StartStudy(QRandomGenerator::system()->generate64()); });
     connect(stopButton, &QPushButton::clicked, this, [this] {

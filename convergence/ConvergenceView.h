@@ -33,7 +33,7 @@ public:
     ConvergenceView& operator=(const ConvergenceView&) = delete;
 
     static constexpr int DefaultRuns = 100;
-    static constexpr int DefaultGenerations = 1000;
+    static constexpr int DefaultGenerations = 100'000;
 
     RunWatcher& Watcher() { return live_; }
     const LiveSamples& Live() const { return live_; }

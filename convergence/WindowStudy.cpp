@@ -4,6 +4,8 @@
 #include <QMetaObject>
 #include <algorithm>
 #include <atomic>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -12,9 +14,12 @@
 
 namespace {
 
-// Lowers the calling thread's priority, once a thread. Threads started from
-// a lowered one inherit its nice value; each worker also lowers itself on
-// its first generation, wherever it was started from.
+// Lowers the calling thread's priority, once a thread: Linux's idle
+// policy, under which the thread runs only on a CPU nothing else wants and
+// gives way at once to a waking window thread, and the nice value for
+// whatever reads it. Threads started from a lowered one inherit both; each
+// worker also lowers itself on its first generation, wherever it was
+// started from.
 void LowerThisThread()
 {
     thread_local bool lowered = false;
@@ -22,6 +27,10 @@ void LowerThisThread()
         return;
     lowered = true;
     // Best effort: a thread that may not be lowered runs as it is.
+#ifdef SCHED_IDLE
+    const sched_param parameters {};
+    static_cast<void>(pthread_setschedparam(pthread_self(), SCHED_IDLE, &parameters));
+#endif
     static_cast<void>(
         setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), WindowStudy::NiceValue));
 }

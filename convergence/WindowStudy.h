@@ -28,8 +28,9 @@ public:
 
     // The threads a study uses: every usable CPU but one, at least one.
     static unsigned Threads();
-    // The nice value of the study's threads, above the window's 0.
-    static constexpr int NiceValue = 10;
+    // The nice value of the study's threads, above the window's 0; on
+    // Linux they also run under the idle scheduling policy.
+    static constexpr int NiceValue = 19;
 
     // Starts `experiment` unless a study is running; the means of the one
     // before are cleared.

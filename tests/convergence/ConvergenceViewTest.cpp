@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -53,27 +54,39 @@ std::vector<RunStatistics> EngineStatistics(std::uint64_t seed, std::int64_t las
     return statistics;
 }
 
-// The nice values of the process's threads, from /proc.
-std::vector<int> ThreadNiceValues()
+// The nice value and scheduling policy of each of the process's threads,
+// from /proc.
+struct ThreadPriority
 {
-    std::vector<int> values;
-    for (const QString& task :
-        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    int nice = 0;
+    int policy = 0;
+};
+
+std::vector<ThreadPriority> ThreadPriorities()
+{
+    std::vector<ThreadPriority> values;
+    const QStringList tasks
+        = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& task : tasks) {
         QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
         if (!stat.open(QIODevice::ReadOnly))
             continue;
         const QString text = QString::fromLatin1(stat.readAll());
-        // After the command's closing parenthesis: state is field 3, nice 19.
+        // After the command's closing parenthesis: state is field 3, nice
+        // 19, policy 41.
         const QStringList fields = text.mid(text.lastIndexOf(u')') + 2).split(u' ');
-        values.push_back(fields.value(16).toInt());
+        values.push_back({fields.value(16).toInt(), fields.value(38).toInt()});
     }
     return values;
 }
 
-int ThreadsWithNice(int nice)
+// Threads at the study's nice value under the idle policy.
+int LoweredThreads()
 {
-    const std::vector<int> values = ThreadNiceValues();
-    return static_cast<int>(std::count(values.begin(), values.end(), nice));
+    const std::vector<ThreadPriority> values = ThreadPriorities();
+    return static_cast<int>(std::count_if(values.begin(), values.end(), [](ThreadPriority p) {
+        return p.nice == WindowStudy::NiceValue && p.policy == SCHED_IDLE;
+    }));
 }
 
 Experiment SmallStudy(std::uint64_t runs, std::uint64_t generations, std::uint64_t seed)
@@ -279,8 +292,8 @@ void ConvergenceViewTest::studyGivesZelcalcSimsSummary()
 // as it is, and are gone once the view is closed.
 void ConvergenceViewTest::studyRunsOnLoweredThreadsThatEndWithTheView()
 {
-    const int loweredBefore = ThreadsWithNice(WindowStudy::NiceValue);
-    const std::size_t threadsBefore = ThreadNiceValues().size();
+    const int loweredBefore = LoweredThreads();
+    const std::size_t threadsBefore = ThreadPriorities().size();
     ConvergenceView view;
     view.show();
     view.runsBox->setValue(10'000);
@@ -288,18 +301,18 @@ void ConvergenceViewTest::studyRunsOnLoweredThreadsThatEndWithTheView()
     QSignalSpy finished(&view.StudyPart(), &WindowStudy::Finished);
     view.StartStudy(5);
     // Every worker lowers itself on its first generation.
-    QTRY_VERIFY_WITH_TIMEOUT(ThreadsWithNice(WindowStudy::NiceValue) - loweredBefore
-            >= static_cast<int>(WindowStudy::Threads()),
-        20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        LoweredThreads() - loweredBefore >= static_cast<int>(WindowStudy::Threads()), 20000);
     QCOMPARE(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), 0);
+    QCOMPARE(sched_getscheduler(0), SCHED_OTHER);
     QVERIFY(!view.stopButton->isHidden() && view.stopButton->isEnabled());
     QVERIFY(!view.startButton->isEnabled());
 
     view.close();
     QVERIFY(finished.count() == 1 || finished.wait(30000));
     QVERIFY(!view.StudyPart().Running());
-    QTRY_COMPARE_WITH_TIMEOUT(ThreadNiceValues().size(), threadsBefore, 10000);
-    QCOMPARE(ThreadsWithNice(WindowStudy::NiceValue), loweredBefore);
+    QTRY_COMPARE_WITH_TIMEOUT(ThreadPriorities().size(), threadsBefore, 10000);
+    QCOMPARE(LoweredThreads(), loweredBefore);
     QVERIFY(view.StudyPart().RunsDone() < 10'000);
 }
 
