@@ -157,8 +157,12 @@ void DrawDecades(QPainter& painter, const QRectF& plot, const PanelScale& scale)
             continue;
         const double x = scale.At(g, scale.Low()).x();
         painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 3));
-        painter.drawText(QRectF(x - 40, plot.bottom() + 3, 80, BottomAxis - 3),
-            Qt::AlignHCenter | Qt::AlignTop, QString::number(g, 'g', 10));
+        // Centred under its mark, but inside the plot's width at either end.
+        const QString text = QString::number(g, 'g', 10);
+        const double half = painter.fontMetrics().horizontalAdvance(text) / 2.0 + 1.0;
+        const double centre = std::clamp(x, plot.left() - 4.0 + half, plot.right() + 4.0 - half);
+        painter.drawText(QRectF(centre - half, plot.bottom() + 3, 2 * half, BottomAxis - 3),
+            Qt::AlignHCenter | Qt::AlignTop, text);
     }
 }
 
