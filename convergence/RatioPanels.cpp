@@ -152,7 +152,10 @@ PanelScale Fit(const QRectF& plot, std::size_t ratio, const LiveSamples& live,
 // The decades of the generations axis, as marks below the plot.
 void DrawDecades(QPainter& painter, const QRectF& plot, const PanelScale& scale)
 {
-    for (double g = 1.0; g <= scale.Last() * 1.0001; g *= 10.0) {
+    for (int decade = 0; decade <= 15; ++decade) {
+        const double g = std::pow(10.0, decade);
+        if (g > scale.Last() * 1.0001)
+            break;
         if (g < scale.First() * 0.9999)
             continue;
         const double x = scale.At(g, scale.Low()).x();
