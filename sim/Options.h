@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,11 @@ struct CommandLine
 // that --config names, whose keys are the options' names (a command-line
 // option overrides its key). `cores` is the default number of threads.
 CommandLine ParseCommandLine(const std::vector<std::string>& args, unsigned cores);
+
+// The study that an experiment file of this text gives on its own, as
+// `--config NAME` would: the file parsed (ParseExperimentFile), its values
+// checked and the combination rules applied; `name` names it in the error.
+CommandLine ParseExperimentText(std::string_view text, const std::string& name, unsigned cores);
 
 // Every option that shapes the report, in one order, the seed included, as
 // its name and value (empty for a flag); never the threads, the experiment

@@ -27,10 +27,11 @@ start_program() {
 }
 
 # Prints the id of the visible window titled exactly NAME once it appears;
-# fails when the program ends first or nothing appears within 10 seconds.
+# fails when the program ends first or nothing appears within 30 seconds (a
+# loaded machine can take that long to start it).
 wait_for_window() {
     local name=$1 found
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         found=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n 1)
         [ -n "$found" ] && { echo "$found"; return 0; }
         kill -0 "$pid" 2>/dev/null || fail "the program ended before \"$name\" appeared"

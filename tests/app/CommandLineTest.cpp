@@ -92,6 +92,45 @@ INSTANTIATE_TEST_SUITE_P(Mistakes, RejectedCommandLine,
             {"--seed", "1", "--generation", "99999999999999999999"}, "'99999999999999999999'"},
         RejectedCase {{"--seed", "1", "--generation"}, "--generation"}));
 
+// The whole line of a slip, with what was most likely meant.
+struct SlipCase
+{
+    std::vector<std::string> args;
+    const char* message;
+};
+
+TEST(CommandLineSlips, AreAnsweredWithAHint)
+{
+    const SlipCase cases[] = {
+        {{"--sead", "5"},
+            "zelcalc: unknown option: '--sead'; did you mean --seed? (see zelcalc "
+            "--help)\n"},
+        {{"--seed", "1", "--generaton", "5"},
+            "zelcalc: unknown option: '--generaton'; did you mean --generation? (see zelcalc "
+            "--help)\n"},
+        {{"--convergense"},
+            "zelcalc: unknown option: '--convergense'; did you mean --convergence? (see zelcalc "
+            "--help)\n"},
+        {{"--frobnicate"}, "zelcalc: unknown option: '--frobnicate' (see zelcalc --help)\n"},
+        {{"stray"}, "zelcalc: unexpected argument: 'stray' (see zelcalc --help)\n"},
+        {{"--seed", "1", "--seed", "2"}, "zelcalc: --seed comes twice (see zelcalc --help)\n"},
+        {{"--seed=1", "--generation", "2", "--generation=3", "--generation", "4"},
+            "zelcalc: --generation comes 3 times (see zelcalc --help)\n"},
+        {{"--seed", "1,000"},
+            "zelcalc: --seed: not a whole number of 0 or more: '1,000'; write "
+            "1000, without thousands separators (see zelcalc --help)\n"},
+        {{"--seed", "1", "--generation", "1_000"},
+            "zelcalc: --generation: not a whole number from 1 to 1000000000: '1_000'; write "
+            "1000, without thousands separators (see zelcalc --help)\n"},
+    };
+    for (const SlipCase& c : cases) {
+        const ParsedCommandLine parsed = Parse(c.args);
+        EXPECT_TRUE(parsed.exitNow);
+        EXPECT_EQ(parsed.exitStatus, UsageErrorStatus);
+        EXPECT_EQ(parsed.standardError, c.message);
+    }
+}
+
 TEST(CommandLineAnswers, HelpAndVersionGoToStandardOutputWithStatusZero)
 {
     for (const char* help : {"--help", "-h"}) {

@@ -36,7 +36,7 @@ run --version
 [ -s "$work/err" ] && fail "--version wrote to standard error"
 
 for mistake in "--bogus" "--seed" "--seed=abc" "--seed -4" "stray" "--generation 5" \
-    "--seed 1 --generation 0"; do
+    "--seed 1 --generation 0" "--seed 1 --seed 2" "--seed 1,000"; do
     # shellcheck disable=SC2086 # the words of a case are separate arguments
     run $mistake
     [ "$status" -eq 2 ] || fail "'$mistake': status $status, not 2"
@@ -44,6 +44,12 @@ for mistake in "--bogus" "--seed" "--seed=abc" "--seed -4" "stray" "--generation
     [ "$(wc -l <"$work/err")" -eq 1 ] || fail "'$mistake': not one line: $(cat "$work/err")"
     grep -q '^zelcalc: ' "$work/err" || fail "'$mistake': $(cat "$work/err")"
 done
+
+# A mistyped option is answered with the one meant.
+run --sead 5
+[ "$status" -eq 2 ] || fail "--sead 5: status $status, not 2"
+grep -qx "zelcalc: unknown option: '--sead'; did you mean --seed? (see zelcalc --help)" "$work/err" ||
+    fail "--sead 5: $(cat "$work/err")"
 
 # Every option of --help has its entry in the manual page.
 for option in $options; do

@@ -178,6 +178,8 @@ TEST_P(BadArguments, OneLineNamingTheArgumentAndStatusTwo)
 
 INSTANTIATE_TEST_SUITE_P(Table, BadArguments,
     ::testing::Values(BadCase {"unknown_option", "--fast", "unknown option: '--fast' (see --help)"},
+        BadCase {"mistyped_option", "--sead 5",
+            "unknown option: '--sead'; did you mean --seed? (see --help)"},
         BadCase {"negative_generations", "--generations -5",
             "--generations: must not be negative: '-5'"},
         BadCase {"non_numeric_runs", "--runs many", "--runs: not a whole number: 'many'"},

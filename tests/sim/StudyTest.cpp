@@ -170,8 +170,8 @@ TEST_P(BadExperimentFile, OneLineAndStatusTwo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadExperimentFile,
-    ::testing::Values(
-        FileCase {"unknown_key", "runs = 3\nspeed = 9\n", "--config: unknown key 'speed'"},
+    ::testing::Values(FileCase {"unknown_key", "runs = 3\nspeed = 9\n",
+                          "--config: 'DIR/study.toml': unknown key 'speed'; did you mean seed?"},
         FileCase {"bad_value", "timelines = [10, 2]\n", "--timelines: must be at least 5: '2'"},
         FileCase {"bad_sweep", "ticks = \"600:100\"\n",
             "--ticks: a range is first:last or first:last:step, with first no greater than last "
