@@ -63,7 +63,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
     CLI::App app("Calculator For Ulmora: births, deaths and the passage of dead lives into\n"
                  "new ones, run tick by tick in a window.",
         "zelcalc");
-    app.footer("A run seed is the one zelcalc-sim prints for a run; with it the window shows\n"
+    app.footer("SEED is a run's generator seed, as a zelcalc-sim report lists it under \"run\n"
+               "seeds\" (not the --seed the report was made with); with it the window shows\n"
                "exactly that run, from its first generation or from generation G on.\n"
                "See zelcalc(1).");
     app.set_version_flag("--version", "zelcalc " ZELCALC_VERSION, "Print the version and exit");

@@ -2,8 +2,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "CommandLine.h"
 #include "ContextIDs.h"
@@ -13,10 +17,37 @@
 
 namespace {
 
-const char* const NoDisplayMessage
-    = "zelcalc: there is no display to open the calculator's window on.\n"
-      "Run it where a graphical desktop is available, or under a virtual display:\n"
-      "    xvfb-run -a zelcalc\n";
+// A shell word for `text`: as it is when the shell leaves it so, else quoted.
+std::string ShellWord(const std::string& text)
+{
+    const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+        return std::isalnum(c) != 0
+            || std::string_view("/._+-=:,@").find(static_cast<char>(c)) != std::string_view::npos;
+    });
+    if (plain)
+        return text;
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Names the program as it was started: a path (the build's, relative or not)
+// works again from the same folder, a bare name is found again on the PATH.
+std::string NoDisplayMessage(const char* program)
+{
+    const std::string command
+        = ShellWord(program != nullptr && *program != '\0' ? program : "zelcalc");
+    return "zelcalc: there is no display to open the calculator's window on.\n"
+           "Start it on a graphical desktop, from a terminal there:\n"
+           "    "
+        + command
+        + "\n"
+          "A virtual display such as xvfb-run's shows nothing to a person: the window\n"
+          "would open where nobody can see it.\n";
+}
+
+std::string noDisplayMessage;
 
 bool HasDisplay()
 {
@@ -35,7 +66,7 @@ QtMessageHandler defaultHandler = nullptr;
 void StartUpMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type == QtFatalMsg) {
-        std::fputs(NoDisplayMessage, stderr);
+        std::fputs(noDisplayMessage.c_str(), stderr);
         std::fflush(stderr);
         std::_Exit(EXIT_FAILURE);
     }
@@ -60,8 +91,9 @@ int main(int argc, char* argv[])
         std::fputs(commandLine.standardError.c_str(), stderr);
         return commandLine.exitStatus;
     }
+    noDisplayMessage = NoDisplayMessage(argv[0]);
     if (!HasDisplay()) {
-        std::fputs(NoDisplayMessage, stderr);
+        std::fputs(noDisplayMessage.c_str(), stderr);
         return EXIT_FAILURE;
     }
     defaultHandler = qInstallMessageHandler(StartUpMessages);

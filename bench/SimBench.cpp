@@ -3,7 +3,10 @@
 #include <benchmark/benchmark.h>
 #include <thread>
 
+#include "DuplicateRemover.h"
 #include "EngineRun.h"
+#include "FastForward.h"
+#include "FastRandom.h"
 #include "FastRun.h"
 #include "Study.h"
 
@@ -41,6 +44,45 @@ void BM_FastGeneration(benchmark::State& state)
     GenerationsPerSecond(state);
 }
 BENCHMARK(BM_FastGeneration);
+
+// The steps of a generation at the default sizes, each alone: the draws of
+// one attempt, and the duplicate removal of populations drawn beforehand
+// (each copied into place first, which adds about 10 ns); the evaluation
+// costs what BM_FastGeneration adds to the two.
+void BM_FastDraws(benchmark::State& state)
+{
+    const ModelSizes sizes;
+    FastRandom random(1);
+    std::vector<Tick> times(2 * static_cast<std::size_t>(sizes.timelines));
+    for (auto _ : state) {
+        random.FillTimes(times.data(), static_cast<int>(times.size()), sizes.freshTimes);
+        benchmark::DoNotOptimize(times.data());
+    }
+}
+BENCHMARK(BM_FastDraws);
+
+void BM_FastDuplicateRemoval(benchmark::State& state)
+{
+    const ModelSizes sizes;
+    const auto slots = static_cast<std::size_t>(sizes.timelines);
+    constexpr std::size_t Populations = 1024;
+    FastRandom random(1);
+    std::vector<Tick> drawn(2 * slots * Populations);
+    random.FillTimes(drawn.data(), static_cast<int>(drawn.size()), sizes.freshTimes);
+    std::vector<Tick> birth(slots), death(slots);
+    DuplicateRemover remover(sizes);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const Tick* times = drawn.data() + 2 * slots * next;
+        for (std::size_t i = 0; i < slots; ++i) {
+            birth[i] = std::min(times[2 * i], times[2 * i + 1]);
+            death[i] = std::max(times[2 * i], times[2 * i + 1]);
+        }
+        benchmark::DoNotOptimize(remover.Remove(birth, death));
+        next = (next + 1) % Populations;
+    }
+}
+BENCHMARK(BM_FastDuplicateRemoval);
 
 // The fast model at other sizes: timelines, range of fresh times and ticks of
 // a generation. A generation should cost no more than a constant for each
@@ -103,5 +145,38 @@ BENCHMARK(BM_Study)
     ->Arg(static_cast<int>(std::max(1U, std::thread::hardware_concurrency())))
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// The window's replay, which runs a seeded run's generations up to the one
+// asked for through the fast model in portions of 4,096 as the window does,
+// against zelcalc-sim's one thread over the same generations of one run:
+// the two rates should be alike.
+constexpr std::int64_t ReplayedGenerations = 100'000;
+
+void BM_ReplayFastForward(benchmark::State& state)
+{
+    for (auto _ : state) {
+        FastForward forward(1, ReplayedGenerations + 1);
+        while (!forward.Advance(4096)) { }
+        benchmark::DoNotOptimize(forward.Start());
+    }
+    state.counters["generations/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * ReplayedGenerations), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReplayFastForward)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_StudyOfOneRun(benchmark::State& state)
+{
+    Experiment experiment;
+    experiment.generations = {static_cast<std::uint64_t>(ReplayedGenerations)};
+    experiment.runs = 1;
+    experiment.seed = 1;
+    StudySettings settings;
+    StudyObserver quiet;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RunStudy(experiment, settings, quiet));
+    state.counters["generations/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * ReplayedGenerations), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StudyOfOneRun)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

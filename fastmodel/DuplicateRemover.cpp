@@ -8,8 +8,10 @@
 template <class Holders>
 DuplicateSweeps<Holders>::DuplicateSweeps(const ModelSizes& sizes)
     : highest_(sizes.HighestFreshTime()),
-      // Fresh times and the carried times of a generation or two before.
-      holders_(-2 * sizes.ticksPerGeneration, highest_, sizes.timelines),
+      // Fresh times and the carried ones of a timeline that lives through
+      // generations (its death above 0, its birth then above minus the
+      // range) and dies within a generation or two more.
+      holders_(-(sizes.freshTimes + 2 * sizes.ticksPerGeneration), highest_, sizes.timelines),
       watched_(sizes.timelines),
       births_(sizes.timelines),
       deaths_(sizes.timelines),

@@ -18,11 +18,38 @@ int Below(Tick from, const std::uint64_t* ticks, const int* before)
     return before[word] + std::popcount(below);
 }
 
+// The events before the first at or after `from` in a long generation:
+// those of the words before that event's word, and of its own word before
+// it; all of them past the last word with an event, so that the search for
+// the next one never runs to the end of the generation. Always inlined, so
+// that in CountBefore's build for processors with a bit count it takes one
+// instruction, not a call to a loop of shifts.
+[[gnu::always_inline]] inline int BelowInLong(Tick from, const std::uint64_t* ticks,
+    const std::uint64_t* words, std::size_t lastWord, const int* before, int count)
+{
+    const auto word = static_cast<std::size_t>(from >> 6);
+    if (ticks[word] != 0)
+        return Below(from, ticks, before);
+    if (word >= lastWord)
+        return count;
+    // The next word with an event: in this word of words, or in a later one.
+    const std::size_t next = word + 1;
+    std::size_t block = next >> 6;
+    std::uint64_t found = words[block] & (~std::uint64_t {0} << (next & 63));
+    while (found == 0)
+        found = words[++block];
+    return before[block * 64 + static_cast<std::size_t>(std::countr_zero(found))];
+}
+
 } // namespace
 
-EventTicks::EventTicks(Tick ticks)
+// A count for every word costs a step a word in every generation; the search
+// of a long generation costs about 20 instructions a timeline. So a
+// generation counts every word up to 128 ticks a timeline, or in any case up
+// to 4,095 ticks.
+EventTicks::EventTicks(Tick ticks, int timelines)
     : length_(ticks),
-      short_(ticks <= MostTicksInShort),
+      short_(ticks <= std::max(MostTicksInShort, 128 * static_cast<Tick>(timelines))),
       // Room for the tick past the end.
       ticks_(static_cast<std::size_t>(ticks) / 64 + 1),
       words_(short_ ? 0 : ticks_.size() / 64 + 1),
@@ -31,8 +58,9 @@ EventTicks::EventTicks(Tick ticks)
 }
 
 // The loops run on local copies of the arrays' places, which the stores
-// could otherwise be taken to change.
-void EventTicks::Add(std::span<const Tick> ticks)
+// could otherwise be taken to change; built for newer processors too, where
+// a bit is set with a shift that needs no count register.
+ZELCALC_VECTOR_KERNEL void EventTicks::Add(std::span<const Tick> ticks)
 {
     std::uint64_t* const bits = ticks_.data();
     for (const Tick t : ticks)
@@ -60,11 +88,13 @@ ZELCALC_VECTOR_KERNEL int EventTicks::Index()
     } else {
         if (ticks_[end] == 0)
             words_[end >> 6] &= ~(std::uint64_t {1} << (end & 63));
+        lastWord_ = 0;
         for (std::size_t block = 0; block < words_.size(); ++block) {
             for (std::uint64_t words = words_[block]; words != 0; words &= words - 1) {
                 const auto word = block * 64 + static_cast<std::size_t>(std::countr_zero(words));
                 before_[word] = events;
                 events += std::popcount(ticks_[word]);
+                lastWord_ = word;
             }
         }
     }
@@ -75,13 +105,14 @@ ZELCALC_VECTOR_KERNEL int EventTicks::Index()
 ZELCALC_VECTOR_KERNEL void EventTicks::CountBefore(
     std::span<const Tick> from, std::int32_t* counts) const
 {
-    if (!short_) {
-        for (const Tick f : from)
-            ++counts[BeforeInLong(f)];
-        return;
-    }
     const std::uint64_t* const ticks = ticks_.data();
     const int* const before = before_.data();
+    if (!short_) {
+        const std::uint64_t* const words = words_.data();
+        for (const Tick f : from)
+            ++counts[BelowInLong(f, ticks, words, lastWord_, before, count_)];
+        return;
+    }
     for (const Tick f : from)
         ++counts[Below(f, ticks, before)];
 }
@@ -104,21 +135,7 @@ int EventTicks::BeforeInShort(Tick from) const
     return Below(from, ticks_.data(), before_.data());
 }
 
-// The events before the first at or after `from`: those of the words before
-// that event's word, and of its own word before it.
 int EventTicks::BeforeInLong(Tick from) const
 {
-    const auto word = static_cast<std::size_t>(from >> 6);
-    if (ticks_[word] != 0)
-        return Below(from, ticks_.data(), before_.data());
-    // The next word with an event: in this word of words, or in a later one.
-    const std::size_t next = word + 1;
-    std::size_t block = next >> 6;
-    std::uint64_t words = words_[block] & (~std::uint64_t {0} << (next & 63));
-    while (words == 0) {
-        if (++block >= words_.size())
-            return count_;
-        words = words_[block];
-    }
-    return before_[block * 64 + static_cast<std::size_t>(std::countr_zero(words))];
+    return BelowInLong(from, ticks_.data(), words_.data(), lastWord_, before_.data(), count_);
 }

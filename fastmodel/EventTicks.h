@@ -11,14 +11,15 @@
 // The ticks of a generation at which an event occurs, and for any tick the
 // number of events before it, which is the place of the event that a
 // timeline dead just before that tick passes into: a bit for every tick, and
-// a bit for every word of those that holds an event. Once the events are all in (Index),
-// each word that holds one knows how many events the words before it hold;
-// in a generation of fewer than 4,096 ticks every word does, and a count
-// takes no branch.
+// a bit for every word of those that holds an event. Once the events are all
+// in (Index), each word that holds one knows how many events the words
+// before it hold; in a short generation (one of up to 4,095 ticks, or 128 a
+// timeline) every word does, and a count takes no branch.
 class EventTicks
 {
 public:
-    explicit EventTicks(Tick ticks);
+    // For generations of `ticks` ticks with `timelines` timelines.
+    EventTicks(Tick ticks, int timelines);
 
     // Adds an event at each tick given, a tick of the generation or, for
     // none, the generation's length, so that the caller need not branch on
@@ -47,4 +48,5 @@ private:
         words_; // in a long generation: bit w % 64 of word w / 64: ticks_[w] holds one
     std::vector<int> before_; // by word: the events of the words before it
     int count_ = 0; // after Index: all the events
+    std::size_t lastWord_ = 0; // after Index, in a long generation: the last word with one
 };

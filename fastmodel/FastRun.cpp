@@ -101,14 +101,18 @@ ZELCALC_VECTOR_KERNEL FewPassings CountFewPassings(
 
 FastWorkspace::FastWorkspace(const ModelSizes& sizes)
     : remover_(sizes),
-      events_(sizes.ticksPerGeneration),
+      events_(sizes.ticksPerGeneration, sizes.timelines),
       times_(2 * static_cast<std::size_t>(sizes.timelines)),
       eventAt_(static_cast<std::size_t>(sizes.timelines)),
       passFrom_(static_cast<std::size_t>(sizes.timelines)),
       // Rounded up to whole vectors of eight, as CountFewPassings reads them.
       passedAt_((static_cast<std::size_t>(sizes.timelines) + 1 + 7) / 8 * 8),
-      newbornAt_(static_cast<std::size_t>(sizes.ticksPerGeneration))
+      newbornAt_(static_cast<std::size_t>(sizes.ticksPerGeneration)),
+      passing_(static_cast<std::size_t>(sizes.timelines)),
+      passingStart_(static_cast<std::size_t>(sizes.timelines) + 2),
+      passingNext_(static_cast<std::size_t>(sizes.timelines) + 1)
 {
+    eventTicks_.reserve(static_cast<std::size_t>(sizes.timelines));
 }
 
 FastRun::FastRun(const ModelSizes& sizes, std::uint64_t generatorSeed)
@@ -241,7 +245,9 @@ void FastRun::CarryOver(Tick latestBirth)
 }
 
 // The events in tick order, each with its newborn (the lowest slot born
-// living at its tick) and the timelines that pass into it, in slot order.
+// living at its tick) and the timelines that pass into it, in slot order:
+// laid out event after event in one array by the counts FindPassings left,
+// so that telling allocates nothing.
 void FastRun::TellEvents(FastWorkspace& w, int events, EventObserver& observer)
 {
     const Tick length = sizes_.ticksPerGeneration;
@@ -256,18 +262,25 @@ void FastRun::TellEvents(FastWorkspace& w, int events, EventObserver& observer)
     }
     std::sort(ticks.begin(), ticks.end());
     ticks.erase(std::unique(ticks.begin(), ticks.end()), ticks.end());
-    std::vector<std::vector<int>>& passing = w.passing_;
-    passing.resize(static_cast<std::size_t>(events) + 1);
-    for (std::vector<int>& slots : passing)
-        slots.clear();
+    std::vector<int>& start = w.passingStart_;
+    start[0] = 0;
+    for (int k = 0; k <= events; ++k) {
+        const auto place = static_cast<std::size_t>(k);
+        start[place + 1] = start[place] + w.passedAt_[place];
+    }
+    std::vector<int>& next = w.passingNext_;
+    std::copy_n(start.begin(), events + 1, next.begin());
     for (int i = 0; i < sizes_.timelines; ++i) {
         const int into = w.events_.Before(w.passFrom_[static_cast<std::size_t>(i)]);
-        passing[static_cast<std::size_t>(into)].push_back(i);
+        w.passing_[static_cast<std::size_t>(next[static_cast<std::size_t>(into)]++)] = i;
     }
+    const std::span<const int> passing(w.passing_);
     for (int k = 0; k < events; ++k) {
-        const Tick t = ticks[static_cast<std::size_t>(k)];
-        observer.OnEvent(
-            {t, w.newbornAt_[static_cast<std::size_t>(t)], passing[static_cast<std::size_t>(k)]},
+        const auto place = static_cast<std::size_t>(k);
+        const Tick t = ticks[place];
+        observer.OnEvent({t, w.newbornAt_[static_cast<std::size_t>(t)],
+                             passing.subspan(static_cast<std::size_t>(start[place]),
+                                 static_cast<std::size_t>(start[place + 1] - start[place]))},
             population_);
     }
 }

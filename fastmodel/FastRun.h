@@ -60,10 +60,13 @@ private:
     // hold 0.
     std::vector<std::int32_t> passedAt_;
     // When an observer asks: the events' ticks, by tick the newborn at an
-    // event, and by event the slots that pass into it.
+    // event, and the slots that pass, event after event (those of event k
+    // from passingStart_[k] on; passingNext_ is where the next one goes).
     std::vector<Tick> eventTicks_;
     std::vector<std::int32_t> newbornAt_;
-    std::vector<std::vector<int>> passing_;
+    std::vector<int> passing_;
+    std::vector<int> passingStart_;
+    std::vector<int> passingNext_;
 };
 
 // One run of the model at any sizes, generation after generation, which

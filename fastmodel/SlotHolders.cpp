@@ -36,16 +36,18 @@ template <class Entry>
 void EmptyEntries(
     TimeTable<Entry>& table, bool inTable, std::span<const Tick> birth, std::span<const Tick> death)
 {
-    const auto emptyIn = [&](const auto& lookup) {
+    if (inTable) {
+        const typename TimeTable<Entry>::Direct lookup(table);
         for (std::size_t i = 0; i < birth.size(); ++i) {
             lookup[birth[i]] = Entry {};
             lookup[death[i]] = Entry {};
         }
-    };
-    if (inTable) {
-        emptyIn(typename TimeTable<Entry>::Direct(table));
     } else {
-        emptyIn(typename TimeTable<Entry>::View(table));
+        // The times outside the table are emptied all at once, not looked up.
+        for (std::size_t i = 0; i < birth.size(); ++i) {
+            table.EmptyInTable(birth[i]);
+            table.EmptyInTable(death[i]);
+        }
         table.ClearOverflow();
     }
 }
@@ -93,7 +95,7 @@ void SlotMasks::EmptyAll(std::span<const Tick> birth, std::span<const Tick> deat
 }
 
 SlotLists::SlotLists(Tick lowest, Tick highest, int timelines)
-    : table_(lowest, highest),
+    : table_(lowest, highest, timelines),
       nextBirth_(static_cast<std::size_t>(timelines) + 1, -1),
       nextDeath_(static_cast<std::size_t>(timelines) + 1, -1)
 {

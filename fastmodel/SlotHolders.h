@@ -57,7 +57,7 @@ public:
         Set bits_ = 0;
     };
 
-    SlotMasks(Tick lowest, Tick highest, int /*timelines*/) : table_(lowest, highest) { }
+    SlotMasks(Tick lowest, Tick highest, int timelines) : table_(lowest, highest, timelines) { }
 
     TimeTable<Entry>& Table() { return table_; }
     // Enters every slot's times; writes the times found already held to

@@ -2,19 +2,21 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
+#include "OverflowTimes.h"
 #include "Types.h"
 
 // An entry for every time: a table over the times a run meets (lowest ..
-// highest), a map for the others, which only timelines carried over many
+// highest), and room for the others, which only timelines carried over many
 // times reach.
 template <class Entry> class TimeTable
 {
 public:
-    TimeTable(Tick lowest, Tick highest)
-        : lowest_(lowest), table_(static_cast<std::size_t>(highest - lowest + 1))
+    TimeTable(Tick lowest, Tick highest, int timelines)
+        : lowest_(lowest),
+          table_(static_cast<std::size_t>(highest - lowest + 1)),
+          overflow_(timelines)
     {
     }
 
@@ -62,12 +64,16 @@ public:
     }
 
     Entry& operator[](Tick time) { return View(*this)[time]; }
-    // Forgets the times outside the table, whose entries all hold nothing.
-    void ClearOverflow()
+    // Empties the entry of `time` if it lies in the table (those outside go
+    // with ClearOverflow): without a branch, into a place nothing reads.
+    void EmptyInTable(Tick time)
     {
-        if (!overflow_.empty())
-            overflow_.clear();
+        const std::size_t index = Index(time, lowest_);
+        Entry* const place = index < table_.size() ? table_.data() + index : &sink_;
+        *place = Entry {};
     }
+    // Forgets the times outside the table.
+    void ClearOverflow() { overflow_.Clear(); }
 
 private:
     // Out of the loops' way: only timelines carried over many times get here.
@@ -80,5 +86,6 @@ private:
 
     Tick lowest_;
     std::vector<Entry> table_;
-    std::unordered_map<Tick, Entry> overflow_;
+    OverflowTimes<Entry> overflow_;
+    Entry sink_;
 };

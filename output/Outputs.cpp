@@ -43,7 +43,9 @@ bool OpenAllOutputs(
     for (const OutputRequest& request : requests) {
         std::string reason;
         const auto target = ResolveOutputTarget(request.path, reason);
-        if (!target) {
+        if (target && request.fileOnly && target->kind == OutputTarget::Kind::Stream)
+            reason = "not a regular file, and what is written there is read back";
+        if (!target || !reason.empty()) {
             error = request.option + ": cannot write " + Quoted(request.path) + ": " + reason;
             return false;
         }

@@ -9,6 +9,7 @@
 #include "ExperimentRecord.h"
 #include "OutputFile.h"
 #include "Rules.h"
+#include "StateLimits.h"
 #include "StudyStateRecord.h"
 
 namespace {
@@ -212,6 +213,13 @@ std::optional<CheckpointContents> DecodeCheckpoint(const std::string& bytes,
         error = "is damaged: its contents do not read as a study's state";
         return std::nullopt;
     }
+    // A state that reads may still hold what no run reaches, written by
+    // another program or damaged before its checksum was taken: refused
+    // before a run takes it up.
+    if (const std::string problem = StateOutOfLimits(contents.study, points); !problem.empty()) {
+        error = "is damaged: " + problem;
+        return std::nullopt;
+    }
     return contents;
 }
 
@@ -239,7 +247,9 @@ bool WriteCheckpoint(
     const std::string& path, const CheckpointContents& contents, std::string& error)
 {
     const auto target = ResolveOutputTarget(path, error);
-    if (!target)
+    if (target && target->kind == OutputTarget::Kind::Stream)
+        error = "not a regular file, and a checkpoint is read back";
+    if (!target || !error.empty())
         return false;
     const auto file = OutputFile::Open(*target, error);
     if (!file)

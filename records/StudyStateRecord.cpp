@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StudyStateRecord.h"
 
+#include <utility>
+
 #include "RunRecord.h"
 
 namespace {
@@ -102,14 +104,20 @@ std::vector<Sample> SamplesOf(const Json& json)
     return samples;
 }
 
-// A list of numbers of type T.
+// A list of whole numbers of type T, each within T's range: the library
+// itself would wrap a larger one round.
 template <typename T> std::vector<T> NumbersOf(const Json& object, const char* name)
 {
-    try {
-        return ArrayOf(object, name).get<std::vector<T>>();
-    } catch (const Json::exception&) {
-        throw RecordDamaged(std::string("'") + name + "' is not a list of numbers");
+    std::vector<T> numbers;
+    for (const Json& number : ArrayOf(object, name)) {
+        const bool fits = number.is_number_unsigned()
+            ? std::in_range<T>(number.get<std::uint64_t>())
+            : number.is_number_integer() && std::in_range<T>(number.get<std::int64_t>());
+        if (!fits)
+            throw RecordDamaged(std::string("'") + name + "' is not a list of numbers");
+        numbers.push_back(number.get<T>());
     }
+    return numbers;
 }
 
 SavedRun RunOf(const Json& json)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The text report: the study's header, a table of the ratios (per point of a
 // sweep), the warnings and the run seeds, written at the end.
+#include <algorithm>
 #include <fmt/format.h>
 #include <map>
 
@@ -113,14 +114,32 @@ std::string TextSweep(const ReportContext& c, const std::vector<PointSummary>& s
     return out;
 }
 
+// Whether `values` hold `value`.
+bool Holds(const std::vector<std::uint64_t>& values, std::uint64_t value)
+{
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
 // Each run's generator seed, once (a run has the same seed at every point),
-// four to a line: with it the window replays the run.
-std::string TextRunSeeds(const std::vector<RunResult>& runs)
+// four to a line: with it the window replays the run, where the study has
+// the window's sizes at all; a sweep says at which of its points.
+std::string TextRunSeeds(const Experiment& e, const std::vector<RunResult>& runs)
 {
     std::map<std::uint64_t, std::uint64_t> seeds;
     for (const RunResult& r : runs)
         seeds.emplace(r.id.run, r.id.seed);
-    std::string out = "\nrun seeds (zelcalc --seed S replays a run in the window):";
+    const bool windowSizes = Holds(e.timelines, NumTimelines) && Holds(e.range, FreshTimeRange)
+        && Holds(e.ticks, TicksPerGeneration);
+    const bool onlyWindowSizes
+        = e.timelines.size() == 1 && e.range.size() == 1 && e.ticks.size() == 1;
+    std::string out = "\nrun seeds";
+    if (windowSizes && onlyWindowSizes)
+        out += " (zelcalc --seed S replays a run in the window)";
+    else if (windowSizes)
+        out += fmt::format(" (zelcalc --seed S replays a run in the window, at timelines {}, range "
+                           "{}, ticks {})",
+            NumTimelines, FreshTimeRange, TicksPerGeneration);
+    out += ":";
     std::size_t k = 0;
     for (const auto& [run, seed] : seeds) {
         out += fmt::format("{}{} = {}", k % 4 == 0 ? "\n" : ", ", run, seed);
@@ -137,7 +156,7 @@ std::string TextReport(const ReportContext& c, const std::vector<RunResult>& run
     out += SaturationWarnings(runs);
     out += EventlessWarnings(runs);
     // A single run on a given generator seed names it in the header.
-    return c.experiment.generatorSeed ? out : out + TextRunSeeds(runs);
+    return c.experiment.generatorSeed ? out : out + TextRunSeeds(c.experiment, runs);
 }
 
 class TextReportWriter final : public Report

@@ -317,9 +317,10 @@ const OptionRow StudyRows[] = {
         }},
     {.name = "--checkpoint",
         .valueName = "FILE",
-        .help = "keep the study's state in FILE (needs a seed): every minute\n"
-                "and when a signal stops it; with --per-generation the rows\n"
-                "written so far go to FILE.output",
+        .help = "keep the study's state in FILE (needs a seed): 2 seconds\n"
+                "after the start, then every minute, and when a signal stops\n"
+                "it; with --per-generation the rows written so far go to\n"
+                "FILE.output",
         .group = OptionGroup::Parts,
         .kind = ValueKind::Text,
         .readOrder = 15,

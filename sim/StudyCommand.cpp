@@ -60,9 +60,9 @@ std::vector<OutputRequest> Requests(const Options& o)
             requests.push_back({option, path, true});
     }
     if (!o.checkpointFile.empty()) {
-        requests.push_back({"--checkpoint", o.checkpointFile, false});
+        requests.push_back({"--checkpoint", o.checkpointFile, false, true});
         if (o.perGeneration)
-            requests.push_back({"--checkpoint", SavedOutputPath(o.checkpointFile), false});
+            requests.push_back({"--checkpoint", SavedOutputPath(o.checkpointFile), false, true});
     }
     return requests;
 }
@@ -110,6 +110,8 @@ public:
     // While the study's runs are paused, or once they have ended.
     void Write(const StudyState& state)
     {
+        if (abandoned_)
+            return;
         CheckpointContents contents;
         contents.key = CheckpointKeyOf(options_);
         contents.study = state;
@@ -123,31 +125,48 @@ public:
             }
             contents.output = *mark;
         }
-        if (!WriteCheckpoint(options_.checkpointFile, contents, error))
+        if (!WriteCheckpoint(options_.checkpointFile, contents, error)) {
             Fail("cannot write '" + options_.checkpointFile + "': " + error);
+            return;
+        }
+        written_ = true;
     }
 
     bool Failed() const { return failed_; }
 
 private:
+    // The report kept beside the checkpoint goes with one: made afresh and
+    // with no checkpoint written yet, it is removed, and no checkpoint
+    // follows that would name it. One kept from a resumed checkpoint stays
+    // with that checkpoint.
     void Fail(const std::string& error)
     {
         Complain("--checkpoint: " + error);
         failed_ = true;
+        if (saved_ && !written_ && options_.resumeFile.empty()) {
+            std::remove(SavedOutputPath(options_.checkpointFile).c_str());
+            abandoned_ = true;
+        }
     }
 
     const Options& options_;
     const Report& report_;
     const std::unique_ptr<SavedOutput>& saved_;
     bool failed_ = false;
+    bool written_ = false;
+    bool abandoned_ = false;
 };
 
 // What the study command does as the study goes on: the progress bar, the
 // stop signals, the per-generation rows into the report, the trace, and a
 // checkpoint whenever its interval has passed since the one before.
+// The first checkpoint comes early, so that a study killed outright (out of
+// memory, SIGKILL) in its first interval loses little more than its start.
 class CommandObserver final : public StudyObserver
 {
 public:
+    static constexpr std::chrono::seconds FirstCheckpointAfter {2};
+
     CommandObserver(Report& report, RunTracer* trace, Checkpoints* checkpoints, double interval)
         : report_(report),
           trace_(trace),
@@ -156,7 +175,8 @@ public:
           // still a duration the clock can hold.
           every_(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
               std::chrono::duration<double>(std::min(interval, 3e10)))),
-          next_(std::chrono::steady_clock::now() + every_)
+          next_(std::chrono::steady_clock::now()
+              + std::min<std::chrono::steady_clock::duration>(every_, FirstCheckpointAfter))
     {
     }
 

@@ -36,6 +36,15 @@ QString StatisticValue(float value)
     return QString::number(static_cast<double>(value), 'g', 9);
 }
 
+// The Pictures folder where there is one, else the home folder: a dialog
+// given a folder that does not exist opens in the current one, which may be
+// a source tree.
+QString SaveFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return !pictures.isEmpty() && QDir(pictures).exists() ? pictures : QDir::homePath();
+}
+
 } // namespace
 
 void ZELcalculationform::CreateChartMenu()
@@ -80,9 +89,8 @@ void ZELcalculationform::SaveChartImage()
     }
     // The picture as it is now; the run may draw on while the user chooses.
     const QImage picture = timelineBox->Image();
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     auto* dialog = new QFileDialog(this, QStringLiteral("Save Chart Image"),
-        QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(QStringLiteral("chart.png")),
+        QDir(SaveFolder()).filePath(QStringLiteral("chart.png")),
         QStringLiteral("PNG images (*.png)"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setDefaultSuffix(QStringLiteral("png"));

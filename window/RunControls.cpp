@@ -50,7 +50,13 @@ void ZELcalculationform::cmdStep_Click()
 
 void ZELcalculationform::cmdPause_Click()
 {
-    if (Terminated || !RunHasAdvanced())
+    if (Terminated)
+        return;
+    if (fastForwarding_) {
+        heldClicks_->Pause();
+        return;
+    }
+    if (!RunHasAdvanced())
         return;
     const QString caption = Caption(*cmdPause);
     if (caption == "Pause") {
@@ -74,6 +80,10 @@ void ZELcalculationform::cmdNGroups_Click()
 {
     if (Terminated)
         return;
+    if (fastForwarding_) {
+        heldClicks_->GroupView();
+        return;
+    }
     const QString caption = Caption(*cmdNGroups);
     if (caption == "Noetic Groups") {
         if (t == 0 || !Calc)
@@ -85,6 +95,7 @@ void ZELcalculationform::cmdNGroups_Click()
         SetLabelText(*lblStatus, "paused");
         Calc->DisplayNoeticGroups(t);
         lookup_.ColumnsRepainted(t);
+        DescribeChart(true);
         // A group view started again before the one on the stack has seen
         // its release: that one goes on holding, now for this view.
         if (groupViewDepth_ > 0)

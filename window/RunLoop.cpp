@@ -60,12 +60,18 @@ void ZELcalculationform::StartRun(bool stepped)
 {
     using WindowServices::SetCaption;
     using WindowServices::SetLabelText;
+    if (Terminated)
+        return;
     // A start asked for while the fast model works its way to the origin's
-    // generation is the one already on its way.
-    if (Terminated || fastForwarding_)
+    // generation takes the place of the one on its way.
+    if (fastForwarding_) {
+        heldClicks_->Start(stepped);
         return;
-    if (!ReachOriginGeneration())
+    }
+    const std::optional<HeldClicks::Asked> asked = ReachOriginGeneration(stepped);
+    if (!asked)
         return;
+    stepped = asked->stepped;
 
     Restarting = true;
     Stats.vGotCarryOver = false;
@@ -89,16 +95,7 @@ void ZELcalculationform::StartRun(bool stepped)
     timelineBox->Clear();
     lookup_.Cleared();
 
-    // Every statistic but vPassedAvg, which the run start leaves as the run
-    // before left it: no label shows it, and the new run's first passage
-    // computes it afresh from the counters reset here.
-    for (const StatisticField& field : StatisticFields) {
-        if (field.count != nullptr)
-            Stats.*field.count = 0;
-        else if (field.average != &RunStatistics::vPassedAvg)
-            Stats.*field.average = 0.0F;
-    }
-    Stats.vGotCarryOver = false;
+    ResetStatistics();
     StepTarget = 0;
     Restarting = false;
 
@@ -106,12 +103,29 @@ void ZELcalculationform::StartRun(bool stepped)
     t = 0;
     if (watcher_ != nullptr)
         watcher_->RunStarted(originStart_ ? origin_.generation : 1, Stats);
+    if (asked->paused)
+        cmdPause_Click();
+    groupViewAsked_ = asked->groupView;
 
     if (runLoopDepth_ > 0) {
         restartPending_ = true;
         return;
     }
     RunLoop();
+}
+
+// Every statistic but vPassedAvg, which the run start leaves as the run
+// before left it: no label shows it, and the new run's first passage
+// computes it afresh from the counters reset here.
+void ZELcalculationform::ResetStatistics()
+{
+    for (const StatisticField& field : StatisticFields) {
+        if (field.count != nullptr)
+            Stats.*field.count = 0;
+        else if (field.average != &RunStatistics::vPassedAvg)
+            Stats.*field.average = 0.0F;
+    }
+    Stats.vGotCarryOver = false;
 }
 
 void ZELcalculationform::SetRunOrigin(const RunOrigin& origin)
@@ -125,26 +139,31 @@ void ZELcalculationform::SetRunOrigin(const RunOrigin& origin)
 // the window's events dispatched between them, so that even a far generation
 // leaves the window painted and closable; meanwhile the pointer shows that
 // the program is busy and the status label how far it has come, until the
-// run start that follows sets it as every run start does. False when the
-// program has ended meanwhile.
-bool ZELcalculationform::ReachOriginGeneration()
+// run start that follows sets it as every run start does. The run start,
+// Pause and Noetic Groups clicked on the way stand held down (HeldClicks)
+// and are what the run that follows is asked to do; a run start asked for
+// by itself is `stepped`'s. Empty when the program has ended meanwhile.
+std::optional<HeldClicks::Asked> ZELcalculationform::ReachOriginGeneration(bool stepped)
 {
+    heldClicks_->Start(stepped);
     if (!origin_.seed || origin_.generation <= 1 || originStart_)
-        return true;
+        return heldClicks_->Take();
     fastForwarding_ = true;
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     FastForward forward(*origin_.seed, origin_.generation);
-    while (!Terminated && !forward.Advance(FastForwardPortion)) {
-        const std::int64_t percent = forward.GenerationsDone() * 100 / forward.GenerationsToRun();
+    std::int64_t percent = 0;
+    do {
         WindowServices::SetLabelText(*lblStatus, QStringLiteral("replaying: %1%").arg(percent));
         WindowServices::PumpEvents();
-    }
+        percent = forward.GenerationsDone() * 100 / forward.GenerationsToRun();
+    } while (!Terminated && !forward.Advance(FastForwardPortion));
     QGuiApplication::restoreOverrideCursor();
     fastForwarding_ = false;
+    const HeldClicks::Asked asked = heldClicks_->Take();
     if (Terminated)
-        return false;
+        return std::nullopt;
     originStart_ = forward.Start();
-    return true;
+    return asked;
 }
 
 // The engine and the generator of a new run. Nothing of the replaced run is on
@@ -238,6 +257,14 @@ bool ZELcalculationform::RunTick()
     SetLabelText(*ReductionPercentage, RatioText(Stats.vNRpercentage, 2));
     if (watcher_ != nullptr)
         watcher_->TickDone(Stats);
+    DescribeChart(false);
+
+    if (groupViewAsked_ && t != 0) {
+        groupViewAsked_ = false;
+        cmdNGroups_Click();
+        if (RunAbandoned())
+            return false;
+    }
 
     TimedWait(TickWait);
     return !RunAbandoned();

@@ -7,6 +7,39 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// The classic sunken client edge, the style's WinPanel: shadow outside and
+// dark shadow inside at the top and left, highlight outside and light inside
+// at the bottom and right. Each of its lines is filled as a strip one pixel
+// of the widget wide, not stroked with a pen one device pixel thick, so that
+// at a scale factor above 1 the two strips fill the border's width between
+// them and leave no device pixel of it unpainted.
+void DrawSunkenBorder(QPainter& painter, const QRect& outer, const QPalette& palette)
+{
+    struct Strip
+    {
+        QRect rect;
+        QPalette::ColorRole role;
+    };
+    const int w = outer.width();
+    const int h = outer.height();
+    const Strip strips[] = {
+        {{0, 0, 1, h - 1}, QPalette::Dark},
+        {{0, 0, w - 1, 1}, QPalette::Dark},
+        {{0, h - 1, w, 1}, QPalette::Light},
+        {{w - 1, 0, 1, h}, QPalette::Light},
+        {{1, 1, 1, h - 3}, QPalette::Shadow},
+        {{1, 1, w - 3, 1}, QPalette::Shadow},
+        {{1, h - 2, w - 2, 1}, QPalette::Midlight},
+        {{w - 2, 1, 1, h - 2}, QPalette::Midlight},
+    };
+    for (const Strip& strip : strips)
+        painter.fillRect(strip.rect.translated(outer.topLeft()), palette.color(strip.role));
+}
+
+} // namespace
+
 TimelineBox::TimelineBox(QWidget* parent)
     : QFrame(parent),
       image_(reinterpret_cast<const uchar*>(raster_.Pixels()), ChartRaster::Width,
@@ -100,22 +133,20 @@ void TimelineBox::Clear()
     update(contentsRect());
 }
 
-void TimelineBox::paintEvent(QPaintEvent* event)
+void TimelineBox::paintEvent(QPaintEvent* /*event*/)
 {
     pending_ = QRect();
-    {
-        QPainter painter(this);
-        FollowDevicePixelRatio();
-        if (scaled_ == nullptr) {
-            painter.drawImage(contentsRect().topLeft(), image_);
-        } else {
-            // Device pixel for device pixel: the image's own ratio is the
-            // screen's.
-            QImage device(reinterpret_cast<const uchar*>(scaled_->Pixels()), scaled_->Width(),
-                scaled_->Height(), QImage::Format_RGB32);
-            device.setDevicePixelRatio(scaled_->Ratio());
-            painter.drawImage(contentsRect().topLeft(), device);
-        }
+    QPainter painter(this);
+    FollowDevicePixelRatio();
+    if (scaled_ == nullptr) {
+        painter.drawImage(contentsRect().topLeft(), image_);
+    } else {
+        // Device pixel for device pixel: the image's own ratio is the
+        // screen's.
+        QImage device(reinterpret_cast<const uchar*>(scaled_->Pixels()), scaled_->Width(),
+            scaled_->Height(), QImage::Format_RGB32);
+        device.setDevicePixelRatio(scaled_->Ratio());
+        painter.drawImage(contentsRect().topLeft(), device);
     }
-    QFrame::paintEvent(event);
+    DrawSunkenBorder(painter, rect(), palette());
 }

@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <utility>
 
+#include "Accessibility.h"
+#include "ScreenPicture.h"
+
 namespace WindowServices {
 namespace {
 
@@ -33,7 +36,10 @@ QString Caption(const QPushButton& button)
 
 void SetLabelText(QLabel& label, const QString& text)
 {
+    const bool changed = label.text() != text;
     label.setText(text);
+    if (changed)
+        Accessibility::ValueChanged(label);
 }
 
 void PumpEvents()
@@ -47,6 +53,9 @@ void ShowMessage(QWidget* owner, const QString& text)
         QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
+    // The box's text on the screen from the moment it appears, even while the
+    // window beneath it has repaints pending from the run.
+    ShowWithPicture(box);
     box.exec();
 }
 

@@ -158,6 +158,8 @@ ZELcalculationform::ZELcalculationform(Clock& clock, RandomSource& random, QWidg
     cmdRun->setFocus();
 
     CreateChartMenu();
+    NameForScreenReaders();
+    heldClicks_ = std::make_unique<HeldClicks>(*cmdRun, *cmdStep, *cmdPause, *cmdNGroups);
 
     connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
     connect(cmdStep, &QPushButton::clicked, this, [this] { cmdStep_Click(); });

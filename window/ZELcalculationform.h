@@ -11,6 +11,7 @@
 #include "ChartLookup.h"
 #include "Clock.h"
 #include "FastForward.h"
+#include "HeldClicks.h"
 #include "RandomSource.h"
 #include "RunOrigin.h"
 #include "RunStatistics.h"
@@ -155,7 +156,8 @@ protected:
 
 private:
     void StartRun(bool stepped);
-    bool ReachOriginGeneration();
+    std::optional<HeldClicks::Asked> ReachOriginGeneration(bool stepped);
+    void ResetStatistics();
     void PrepareRun();
     void RunLoop();
     bool RunGeneration();
@@ -165,6 +167,8 @@ private:
     void ResumeContinuousRun();
     void SleepUntil(double deadline);
     void CreateChartMenu();
+    void NameForScreenReaders();
+    void DescribeChart(bool groups);
 
     Clock& clock_;
     RandomSource& random_;
@@ -172,8 +176,12 @@ private:
     // Where the origin's seeded run stands before its generation, once the
     // fast model has got there; the same for every run start.
     std::optional<GenerationStart> originStart_;
-    // Set while the fast model works its way there.
+    // Set while the fast model works its way there; the clicks that arrive
+    // meanwhile are held for the run that then begins.
     bool fastForwarding_ = false;
+    std::unique_ptr<HeldClicks> heldClicks_;
+    // A group view asked for then, shown once the run is past its first tick.
+    bool groupViewAsked_ = false;
     // The generator of the run in progress: random_, or replayRandom_ when
     // the origin has a seed.
     std::unique_ptr<RandomSource> replayRandom_;

@@ -110,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AtOtherSizes,
         SizesCase {"range_shorter_than_the_generation", {10, 100, 1000}, 10, 300},
         SizesCase {"generation_of_a_thousand", {50, 900, 1000}, 6, 200},
         SizesCase {"long_generation", {30, 2000, 5000}, 4, 60},
+        SizesCase {"long_generation_counted_by_word", {50, 100000, 5000}, 4, 300},
         SizesCase {"many_timelines", {500, 5000, 600}, 4, 40},
         SizesCase {"largest", {500, 100000, 100000}, 2, 4}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -168,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Table, HandMadeAtOtherSizes,
 // beyond) and on both sides of the change: populations that come out unique
 // at once, after chains of nudges, or still coinciding after 100 passes,
 // with times at the top of the range, above it, and below the table (carried
-// over more than twice).
+// over more than twice), crowded there too.
 struct RemoverCase
 {
     const char* name;
@@ -194,7 +195,7 @@ TEST_P(RemoverAtOtherSizes, MatchesThePlainRemoval)
     int failures = 0;
     for (int n = 0; n < c.populations; ++n) {
         std::vector<Tick> birth(static_cast<std::size_t>(slots)), death(birth.size());
-        const int mode = n % 6;
+        const int mode = n % 7;
         for (std::size_t i = 0; i < birth.size(); ++i) {
             for (Tick* time : {&birth[i], &death[i]}) {
                 switch (mode) {
@@ -216,8 +217,11 @@ TEST_P(RemoverAtOtherSizes, MatchesThePlainRemoval)
                         ? within(belowTheTable - 2, 4) - (gen() % 2 == 0 ? 0 : 5000)
                         : within(0, range);
                     break;
-                default: // some above the range, as only populations made by hand are
+                case 5: // some above the range, as only populations made by hand are
                     *time = gen() % 4 == 0 ? within(range, 3) : within(0, range);
+                    break;
+                default: // crowded far below the table: chains of nudges there, pass after pass
+                    *time = within(belowTheTable - 100000, 2);
                     break;
                 }
             }

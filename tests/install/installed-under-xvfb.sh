@@ -30,4 +30,6 @@ cat >"$prefix/bin/Zelcalc.HLP" <<'HTML'
 HTML
 
 "$(dirname "$0")/open-help-and-close.sh" "$link" "$closer" || exit 1
+# Without a display, the installed program names itself as it was started.
+"$(dirname "$0")/../app/no-display.sh" "$link" || exit 1
 echo "installed program started through bin/zelcalc and used lib/zelcalc/Zelcalc.HLP"

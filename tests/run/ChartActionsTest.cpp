@@ -5,10 +5,13 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +52,9 @@ private slots:
     void savedImageIsTheChartWhenAskedWhileTheRunGoesOn();
     void copiedStatisticsHoldTheValuesShown();
     void menuOffersItsActionsWithTheirShortcuts();
+    void saveTellsOfEveryFailedSaveAndOfNoOther();
+    void saveDialogStartsInPicturesElseHome_data();
+    void saveDialogStartsInPicturesElseHome();
 };
 
 void ChartActionsTest::tooltipOverAMergedPassageInAStepHold()
@@ -261,6 +267,114 @@ void ChartActionsTest::menuOffersItsActionsWithTheirShortcuts()
     emit form.timelineBox->customContextMenuRequested(QPoint(100, 100));
     QTRY_VERIFY(form.chartMenu->isVisible());
     form.chartMenu->hide();
+}
+
+namespace {
+
+// Saves through the dialog as a user does, and gives the texts of the
+// message boxes that the save left open, closing them.
+QStringList SaveAndTakeMessages(ZELcalculationform& form, const QString& path)
+{
+    form.saveChartAction->trigger();
+    QFileDialog* dialog = form.SaveDialog();
+    if (dialog == nullptr)
+        return {QStringLiteral("no save dialog")};
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name == nullptr)
+        return {QStringLiteral("no file name box")};
+    name->setText(path);
+    static_cast<QDialog*>(dialog)->accept();
+    QStringList texts;
+    for (QMessageBox* box : form.findChildren<QMessageBox*>()) {
+        if (!box->isVisible())
+            continue;
+        texts << box->windowTitle() + u'|' + box->text();
+        box->done(QMessageBox::Ok);
+    }
+    // The dialog and the boxes close and go: the next save opens a new one.
+    if (!QTest::qWaitFor([&] { return form.SaveDialog() == nullptr; }))
+        texts << QStringLiteral("the save dialog stayed");
+    return texts;
+}
+
+} // namespace
+
+void ChartActionsTest::saveTellsOfEveryFailedSaveAndOfNoOther()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    Fixture f(11);
+    ZELcalculationform& form = *f.form;
+    // A folder that does not exist: no one can write there, not even root.
+    const QString missing = folder.filePath(QStringLiteral("no such folder/chart.png"));
+    const QString good = folder.filePath(QStringLiteral("chart.png"));
+    const QString missingAgain = folder.filePath(QStringLiteral("no such folder/again.png"));
+    const auto failed = [](const QString& path) {
+        return QStringList {QStringLiteral("Save Chart Image|The chart could not be saved as %1.")
+                                .arg(QDir::toNativeSeparators(path))};
+    };
+
+    QCOMPARE(SaveAndTakeMessages(form, missing), failed(missing));
+    QCOMPARE(SaveAndTakeMessages(form, good), QStringList());
+    QVERIFY(!QImage(good).isNull());
+    QCOMPARE(SaveAndTakeMessages(form, missingAgain), failed(missingAgain));
+    QVERIFY(!QFileInfo::exists(missing) && !QFileInfo::exists(missingAgain));
+}
+
+void ChartActionsTest::saveDialogStartsInPicturesElseHome_data()
+{
+    // The folders made in the home folder, what user-dirs.dirs names as the
+    // Pictures folder (none: the default, Pictures), and where the dialog
+    // opens.
+    QTest::addColumn<QStringList>("made");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Pictures") << QStringList {"Pictures"} << QString() << "Pictures";
+    QTest::newRow("no Pictures folder") << QStringList {} << QString() << "";
+    QTest::newRow("named folder") << QStringList {"Pictures", "Bilder"} << "Bilder"
+                                  << "Bilder";
+    QTest::newRow("named folder missing") << QStringList {"Pictures"} << "Bilder"
+                                          << "";
+}
+
+void ChartActionsTest::saveDialogStartsInPicturesElseHome()
+{
+    QFETCH(QStringList, made);
+    QFETCH(QString, named);
+    QFETCH(QString, expected);
+    QTemporaryDir home, current;
+    QVERIFY(home.isValid() && current.isValid());
+    const QDir homeDir(home.path());
+    for (const QString& folder : made)
+        QVERIFY(homeDir.mkpath(folder));
+    QVERIFY(homeDir.mkpath(QStringLiteral(".config")));
+    if (!named.isEmpty()) {
+        QFile dirs(homeDir.filePath(QStringLiteral(".config/user-dirs.dirs")));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write(QStringLiteral("XDG_PICTURES_DIR=\"$HOME/%1\"\n").arg(named).toUtf8());
+    }
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QString oldCurrent = QDir::currentPath();
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", homeDir.filePath(QStringLiteral(".config")).toUtf8());
+    // The current folder is neither: a dialog opened there would be wrong.
+    QDir::setCurrent(current.path());
+
+    Fixture f(1);
+    f.form->saveChartAction->trigger();
+    QFileDialog* dialog = f.form->SaveDialog();
+    const QString opened = dialog != nullptr ? dialog->directory().canonicalPath() : QString();
+    if (dialog != nullptr)
+        dialog->reject();
+    QDir::setCurrent(oldCurrent);
+    qputenv("HOME", oldHome);
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+
+    QVERIFY(dialog != nullptr);
+    QCOMPARE(opened, QFileInfo(homeDir.filePath(expected)).canonicalFilePath());
 }
 
 QTEST_MAIN(ChartActionsTest)

@@ -341,6 +341,35 @@ TEST_F(Program, CheckpointsComeAtTheIntervalAndSurviveAKill)
     EXPECT_EQ(ReadFile(Out()), Run(args).out);
 }
 
+// Whatever the interval (here the default minute), the first checkpoint
+// comes within seconds of the start: a study killed outright soon after
+// resumes from it and writes what one that ran through writes.
+TEST_F(Program, TheFirstCheckpointComesEarly)
+{
+    const std::vector<std::string> study
+        = {"--runs", "2", "--generations", "3000000", "--seed", "6", "--threads", "2"};
+    const std::string checkpoint = InDir("c.ckpt");
+    std::vector<std::string> first = study;
+    first.insert(first.end(), {"--checkpoint", checkpoint});
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t pid = Start(first);
+    while (!fs::exists(checkpoint) && std::chrono::steady_clock::now() < started + 30s)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(fs::exists(checkpoint)) << "no checkpoint within half the interval";
+    ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the study ended before its first checkpoint";
+    kill(pid, SIGKILL);
+    WaitForExit(pid, 30s);
+    std::vector<std::string> resumed = study;
+    resumed.insert(resumed.end(), {"--resume", checkpoint});
+    ASSERT_EQ(WaitForExit(Start(resumed), 60s), std::optional<int>(0)) << ReadFile(Err());
+    const std::string told = ReadFile(Err());
+    EXPECT_LT(std::stoll(told.substr(told.find(": ") + 2)), 6000000) << told;
+    std::string args;
+    for (const std::string& word : study)
+        args += word + " ";
+    EXPECT_EQ(ReadFile(Out()), Run(args).out);
+}
+
 // A checkpoint that is damaged, cut short, of another version or of another
 // study is refused in one line with status 2, and nothing is written:
 // neither the checkpoint nor the report kept beside it changes, and no file
@@ -440,6 +469,23 @@ void AnotherModel(std::string& bytes)
     SealAgain(bytes);
 }
 
+// A finished run's event count set to 2^63 - 1 inside the contents, the
+// frame's length and checksum made right: a checkpoint forged, or damaged
+// before its checksum was taken.
+void ForgeAnEventCount(std::string& bytes)
+{
+    const std::size_t body = VersionAt + std::string(ZELCALC_VERSION).size() + 4;
+    Json contents = Json::from_cbor(bytes.substr(body, bytes.size() - body - 4));
+    contents["state"]["slots"][0]["finished"]["events"] = INT64_MAX;
+    bytes.resize(body);
+    Json::to_cbor(contents, bytes);
+    bytes += "SEAL";
+    const std::uint64_t length = bytes.size();
+    for (std::size_t k = 0; k < 8; ++k)
+        bytes[FormatAt + 4 + k] = static_cast<char>((length >> (8 * k)) & 0xFF);
+    SealAgain(bytes);
+}
+
 class BadCheckpoint : public Program, public ::testing::WithParamInterface<DamageCase>
 {
 };
@@ -500,6 +546,9 @@ INSTANTIATE_TEST_SUITE_P(Table, BadCheckpoint,
         DamageCase {"another_model", false, "c.ckpt", AnotherModel, "",
             "--resume: 'DIR/c.ckpt' follows version NEXT of the model's rules, not MODEL as this "
             "version does"},
+        DamageCase {"an_event_count_forged", false, "c.ckpt", ForgeAnEventCount, "",
+            "--resume: 'DIR/c.ckpt' is damaged: run 0 of point 0: an event count of "
+            "9223372036854775807, not within 0 .. 15000"},
         DamageCase {"more_runs", false, "c.ckpt", Keep, "--runs 5",
             "--resume: 'DIR/c.ckpt' is of another study: it was made with --runs 4, not --runs "
             "5"},
@@ -542,6 +591,42 @@ TEST_F(Program, ResumingWithoutTheCheckpointOrItsReport)
             + "', which holds the report so far: No such file or directory\n");
     EXPECT_TRUE(lost.out.empty());
     EXPECT_EQ(Files(), std::vector<std::string> {"c.ckpt"});
+}
+
+// A checkpoint is read back: where it, or the report kept beside it, would
+// go into a device or a FIFO (here through a symbolic link), the study is
+// refused before it runs.
+TEST_F(Program, ACheckpointIntoADeviceIsRefused)
+{
+    const std::string study = "--runs 2 --generations 100 --seed 9 --format csv --per-generation";
+    for (const char* link : {"c.ckpt", "c.ckpt.output"}) {
+        fs::remove_all(Dir());
+        fs::create_directories(Dir());
+        fs::create_symlink("/dev/null", Dir() / link);
+        const Result r = Run(study + " --checkpoint " + InDir("c.ckpt"));
+        EXPECT_EQ(r.status, 2) << link;
+        EXPECT_EQ(r.err,
+            "zelcalc-sim: --checkpoint: cannot write '" + InDir(link)
+                + "': not a regular file, and what is written there is read back\n");
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_EQ(Files(), std::vector<std::string> {link});
+    }
+}
+
+// A report kept beside a checkpoint that could not be written goes with
+// it: here the file size limit stops the kept report growing (as a full
+// disk would) before the first checkpoint, which is never written.
+TEST_F(Program, TheKeptReportIsRemovedWhenItsCheckpointCannotBeWritten)
+{
+    const Result r
+        = Run("--runs 2 --generations 2000 --seed 9 --format csv --per-generation --checkpoint "
+                + InDir("c.ckpt"),
+            ">/dev/null", "trap '' XFSZ; ulimit -f 16;");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
+        "zelcalc-sim: --checkpoint: cannot write '" + InDir("c.ckpt.output")
+            + "': File too large\n");
+    EXPECT_EQ(Files(), std::vector<std::string> {});
 }
 
 // --- the stopping rule ---

@@ -107,23 +107,39 @@ TEST_F(Program, ASweepsPointsAreTheStudiesRunOneByOne)
 
 // The text report ends with each run's seed, once for all points of a sweep,
 // four to a line; a replayed single run names its seed in the header only.
+// The seeds promise a replay in the window only where the study has the
+// window's sizes, and a sweep names the point.
 TEST_F(Program, TheTextReportNamesEachRunsSeedOnce)
 {
-    const std::string study = "--runs 5 --seed 21 --generations 40 --timelines 20,30";
-    const Json report = Json::parse(Run(study + " --format json").out);
-    std::string expected = "\nrun seeds (zelcalc --seed S replays a run in the window):";
-    for (const Json& r : report["run_results"]) {
-        if (r["point"] != 0)
-            continue;
-        const int run = r["run"];
-        expected += (run % 4 == 0 ? "\n" : ", ") + std::to_string(run) + " = "
-            + std::to_string(r["seed"].get<std::uint64_t>());
+    const struct
+    {
+        const char* sizes;
+        const char* heading;
+    } cases[] = {
+        {"", "run seeds (zelcalc --seed S replays a run in the window):"},
+        {"--timelines 20,50 --ticks 300,600",
+            "run seeds (zelcalc --seed S replays a run in the window, at timelines 50, range 900, "
+            "ticks 600):"},
+        {"--timelines 20,30", "run seeds:"},
+        {"--range 800", "run seeds:"},
+    };
+    for (const auto& c : cases) {
+        const std::string study = std::string("--runs 5 --seed 21 --generations 40 ") + c.sizes;
+        const Json report = Json::parse(Run(study + " --format json").out);
+        std::string expected = std::string("\n") + c.heading;
+        for (const Json& r : report["run_results"]) {
+            if (r["point"] != 0)
+                continue;
+            const int run = r["run"];
+            expected += (run % 4 == 0 ? "\n" : ", ") + std::to_string(run) + " = "
+                + std::to_string(r["seed"].get<std::uint64_t>());
+        }
+        expected += "\n";
+        const Result text = Run(study);
+        ASSERT_EQ(text.status, 0) << text.err;
+        ASSERT_GE(text.out.size(), expected.size());
+        EXPECT_EQ(text.out.substr(text.out.size() - expected.size()), expected) << text.out;
     }
-    expected += "\n";
-    const Result text = Run(study);
-    ASSERT_EQ(text.status, 0) << text.err;
-    ASSERT_GE(text.out.size(), expected.size());
-    EXPECT_EQ(text.out.substr(text.out.size() - expected.size()), expected) << text.out;
     EXPECT_EQ(Run("--generator-seed 77 --generations 40").out.find("run seeds"), std::string::npos);
 }
 

@@ -4,6 +4,8 @@
 
 #include "ChartLookup.h"
 
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -176,6 +178,58 @@ TEST(ChartLookup, AnEmptyChartShowsNothing)
     ZELcalculations calc(random, surface);
     const ChartLookup lookup;
     EXPECT_EQ(lookup.At(calc, 100.5, 63.5).kind, ChartLookup::Finding::Kind::Nothing);
+}
+
+// Two passage lines that cross, set down as the window reports them: slot 11
+// (dead at 60) passes into slot 19 at tick 90, then slot 20 (dead at 50) into
+// slot 10 at tick 100. Near the crossing both lines are within reach; the
+// tooltip names the nearer one, whichever came first.
+TEST(ChartLookup, NamesTheNearestOfTwoPassagesWithinReach)
+{
+    NoDraws random;
+    NullSurface surface;
+    ZELcalculations calc(random, surface);
+    calc.XOffset = 0;
+    calc.YOffset = 0;
+    calc.XScale = 1;
+    calc.YScale = 5;
+    for (int i = 0; i < NumTimelines; ++i) { // no dot anywhere in the chart
+        calc.Birth[i] = 600;
+        calc.Death[i] = 601;
+    }
+    ChartLookup lookup;
+    const auto passage = [&](Tick tick, int newborn, int passer, Tick death) {
+        calc.Passing.fill(EMPTY);
+        calc.Passing[passer] = death;
+        calc.IsEvent = true;
+        calc.NumPassed = 1;
+        calc.NewestIndex = newborn;
+        lookup.TickDrawn(calc, tick);
+    };
+    passage(90, 19, 11, 60);
+    passage(100, 10, 20, 50);
+    ASSERT_EQ(lookup.Passages().size(), 2U);
+    // The lines run through pixel centres: (60.5, 55.5) to (90.5, 95.5), and
+    // (50.5, 100.5) to (100.5, 50.5); they cross at (75.5, 75.5).
+    const struct
+    {
+        double x, y;
+        Tick nearest; // the tick of the passage named
+    } cases[] = {
+        {76.0, 76.5, 90}, // 0.2 from the first line, 1.06 from the second
+        {75.8, 75.9, 90}, // on the first, 0.5 from the second
+        {75.0, 75.5, 100}, // 0.35 from the second, 0.4 from the first
+        {74.9, 76.0, 100}, // 0.07 from the second, 0.78 from the first
+    };
+    for (const auto& c : cases) {
+        const double toFirst = std::abs(4.0 * c.x - 3.0 * c.y - 75.5) / 5.0;
+        const double toSecond = std::abs(c.x + c.y - 151.0) / std::sqrt(2.0);
+        ASSERT_LE(std::max(toFirst, toSecond), ChartLookup::LineReach) << c.x << ", " << c.y;
+        ASSERT_NE(toFirst < toSecond, c.nearest == 100) << c.x << ", " << c.y;
+        const ChartLookup::Finding finding = lookup.At(calc, c.x, c.y);
+        ASSERT_EQ(finding.kind, ChartLookup::Finding::Kind::Passage) << c.x << ", " << c.y;
+        EXPECT_EQ(finding.passage->tick, c.nearest) << c.x << ", " << c.y;
+    }
 }
 
 } // namespace
