@@ -109,8 +109,8 @@ Json Nullable(bool present, double value)
 Json PointOf(const Point& point, const PointSummary& summary)
 {
     Json json = Json::object();
-    for (const char* name : {"timelines", "range", "ticks", "generations"})
-        json[name] = ValueAt(point, name);
+    for (const SweptParameter& parameter : SweepableParameters)
+        json[parameter.name] = parameter.at(point);
     json["runs"] = summary.runs;
     json["generations_simulated"] = summary.generations;
     json["events"] = summary.events;

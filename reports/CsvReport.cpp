@@ -13,8 +13,6 @@
 
 namespace {
 
-using report::ParameterNames;
-
 // The twelve statistics as CSV fields, each after a comma; an average not
 // yet computed is empty, one that is, the exact double of its float.
 void AddStatistics(TextCursor& row, const RunStatistics& s)
@@ -70,15 +68,18 @@ std::string CsvNumber(bool present, double value)
 
 std::string CsvPointRows(const ReportContext& c, const std::vector<PointSummary>& summaries)
 {
-    std::string out = "timelines,range,ticks,generations,runs";
+    std::string out;
+    for (const SweptParameter& parameter : SweepableParameters)
+        out += std::string(parameter.name) + ",";
+    out += "runs";
     for (const Ratio& ratio : Ratios) {
         for (const char* column : {"_mean", "_ci95_low", "_ci95_high", "_t", "_p_value"})
             out += std::string(",") + ratio.name + column;
     }
     out += "\n";
     for (std::size_t p = 0; p < c.points.size(); ++p) {
-        for (const char* name : ParameterNames)
-            out += std::to_string(ValueAt(c.points[p], name)) + ",";
+        for (const SweptParameter& parameter : SweepableParameters)
+            out += std::to_string(parameter.at(c.points[p])) + ",";
         out += std::to_string(summaries[p].runs);
         for (const Interval& i : summaries[p].ratios) {
             out += "," + CsvNumber(i.count > 0, i.mean) + "," + CsvNumber(i.hasInterval, i.low)

@@ -14,7 +14,6 @@
 
 namespace {
 
-using report::ParameterNames;
 using report::Total;
 
 Json Nullable(bool present, double value)
@@ -84,8 +83,8 @@ Json JsonPoints(const ReportContext& c, const std::vector<PointSummary>& summari
     Json points = Json::array();
     for (std::size_t p = 0; p < c.points.size(); ++p) {
         Json point = Json::object();
-        for (const char* name : ParameterNames)
-            point[name] = ValueAt(c.points[p], name);
+        for (const SweptParameter& parameter : SweepableParameters)
+            point[parameter.name] = parameter.at(c.points[p]);
         point["runs"] = summaries[p].runs;
         point["generations_simulated"] = summaries[p].generations;
         point["events"] = summaries[p].events;

@@ -13,8 +13,6 @@
 // rule, the missing runs and a partial study, the warnings about runs.
 namespace report {
 
-inline constexpr const char* ParameterNames[] = {"timelines", "range", "ticks", "generations"};
-
 std::string PartialNote(const ReportContext& c);
 std::string RatioCaption(const Ratio& ratio);
 std::string SaturationWarnings(const std::vector<RunResult>& runs);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Experiment.h"
 
+#include <stdexcept>
+
 namespace {
 
 // SplitMix64's finaliser: a bijection of 64-bit words that scatters nearby
@@ -13,25 +15,22 @@ std::uint64_t Mix(std::uint64_t z)
     return z ^ (z >> 31);
 }
 
-struct Parameter
-{
-    const char* name;
-    std::vector<std::uint64_t> Experiment::*values;
-};
-
-constexpr Parameter Parameters[] = {
-    {"timelines", &Experiment::timelines},
-    {"range", &Experiment::range},
-    {"ticks", &Experiment::ticks},
-    {"generations", &Experiment::generations},
-};
-
 } // namespace
+
+const std::array<SweptParameter, 4> SweepableParameters = {{
+    {"timelines", &Experiment::timelines,
+        [](const Point& p) { return static_cast<std::uint64_t>(p.sizes.timelines); }},
+    {"range", &Experiment::range,
+        [](const Point& p) { return static_cast<std::uint64_t>(p.sizes.freshTimes); }},
+    {"ticks", &Experiment::ticks,
+        [](const Point& p) { return static_cast<std::uint64_t>(p.sizes.ticksPerGeneration); }},
+    {"generations", &Experiment::generations, [](const Point& p) { return p.generations; }},
+}};
 
 std::vector<std::string> SweptParameters(const Experiment& e)
 {
     std::vector<std::string> swept;
-    for (const Parameter& p : Parameters) {
+    for (const SweptParameter& p : SweepableParameters) {
         if ((e.*p.values).size() > 1)
             swept.emplace_back(p.name);
     }
@@ -57,13 +56,11 @@ std::vector<Point> Points(const Experiment& e)
 
 std::uint64_t ValueAt(const Point& point, const std::string& parameter)
 {
-    if (parameter == "timelines")
-        return static_cast<std::uint64_t>(point.sizes.timelines);
-    if (parameter == "range")
-        return static_cast<std::uint64_t>(point.sizes.freshTimes);
-    if (parameter == "ticks")
-        return static_cast<std::uint64_t>(point.sizes.ticksPerGeneration);
-    return point.generations;
+    for (const SweptParameter& p : SweepableParameters) {
+        if (parameter == p.name)
+            return p.at(point);
+    }
+    throw std::invalid_argument("no swept parameter is named " + parameter);
 }
 
 std::uint64_t RunSeed(const Experiment& e, std::uint64_t run)

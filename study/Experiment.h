@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -52,16 +53,28 @@ inline constexpr std::uint64_t MostRuns = 1'000'000; // over all points together
 // How many of runs 0 .. runs - 1 the shard holds.
 std::uint64_t RunsOfShard(const Shard& shard, std::uint64_t runs);
 
-// The swept parameters, by the names of their options ("timelines", "range",
-// "ticks", "generations"): those with more than one value.
-std::vector<std::string> SweptParameters(const Experiment& e);
-
 // One point of a study: a combination of the parameters' values.
 struct Point
 {
     ModelSizes sizes;
     std::uint64_t generations = 0;
 };
+
+// A parameter a study may sweep: the name of its option (and of its column
+// in the reports), its values in an experiment and its value at a point.
+struct SweptParameter
+{
+    const char* name;
+    std::vector<std::uint64_t> Experiment::*values;
+    std::uint64_t (*at)(const Point& point);
+};
+
+// The parameters in the order the points vary them, the last fastest.
+extern const std::array<SweptParameter, 4> SweepableParameters;
+
+// The swept parameters, by the names of their options ("timelines", "range",
+// "ticks", "generations"): those with more than one value.
+std::vector<std::string> SweptParameters(const Experiment& e);
 
 // Every combination, the later parameters varying fastest: timelines, range,
 // ticks, generations.
