@@ -3,7 +3,8 @@
 # The real executable's command line with no display at all: --help and
 # --version answer on standard output with status 0, a mistake gets one line
 # on standard error and status 2, and the manual page documents every option
-# that --help lists and renders without a warning.
+# that --help lists, in an entry and in the synopsis, and renders without a
+# warning.
 # Usage: command-line.sh ZELCALC MANUAL-PAGE
 set -uo pipefail
 app=$1
@@ -51,9 +52,13 @@ run --sead 5
 grep -qx "zelcalc: unknown option: '--sead'; did you mean --seed? (see zelcalc --help)" "$work/err" ||
     fail "--sead 5: $(cat "$work/err")"
 
-# Every option of --help has its entry in the manual page.
+# Every option of --help has its entry in the manual page, and its place in
+# the synopsis (its escaped dashes read as dashes).
+synopsis=$(sed -n '/^\.SH SYNOPSIS/,/^\.SH DESCRIPTION/p' "$manual" | sed 's/\\-/-/g')
+in_synopsis=$(grep -oE -- '--[a-z-]+' <<<"$synopsis" | sort -u)
 for option in $options; do
     grep -q -- "^\.B[IR]* *${option//-/\\\\-}" "$manual" || fail "the manual page lacks $option"
+    grep -qx -- "$option" <<<"$in_synopsis" || fail "the synopsis lacks $option"
 done
 warnings=$(groff -man -ww -z -Tutf8 "$manual" 2>&1)
 [ -z "$warnings" ] || fail "the manual page: $warnings"
