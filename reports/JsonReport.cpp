@@ -122,16 +122,16 @@ std::string Members(const Json& object)
 }
 
 // A per-generation row as nlohmann's dump() writes the object of its fields
-// (no spaces; the statistics, then what the generation itself added: its
-// events and their passings), built straight in a buffer kept from row to
-// row.
+// (no spaces; the twelve statistics under "statistics", as in a run's
+// result, then what the generation itself added: its events and their
+// passings), built straight in a buffer kept from row to row.
 class JsonRow
 {
 public:
     JsonRow()
     {
         for (std::size_t k = 0; k < StatisticFields.size(); ++k) {
-            keys_[k] = std::string(",\"") + StatisticFields[k].name + "\":";
+            keys_[k] = std::string(k == 0 ? "\"" : ",\"") + StatisticFields[k].name + "\":";
             most_ += keys_[k].size();
         }
     }
@@ -142,7 +142,7 @@ public:
         text_.Clear();
         text_.Line(most_, [&](TextCursor& row) {
             row << (first ? "\n    " : ",\n    ") << R"({"point":)" << id.point << R"(,"run":)"
-                << id.run << R"(,"generation":)" << generation;
+                << id.run << R"(,"generation":)" << generation << R"(,"statistics":{)";
             for (std::size_t k = 0; k < StatisticFields.size(); ++k) {
                 const StatisticField& field = StatisticFields[k];
                 row << std::string_view(keys_[k]);
@@ -153,7 +153,7 @@ public:
                 else
                     row << "null";
             }
-            row << R"(,"generation_counts":{"events":)" << c.events << R"(,"passages":)"
+            row << R"(},"generation_counts":{"events":)" << c.events << R"(,"passages":)"
                 << c.Passages() << R"(,"unitary":)" << c.unitary << R"(,"merged":)" << c.Merged()
                 << R"(,"ex_nihilo":)" << c.exNihilo << R"(,"passed":)" << c.passed
                 << R"(,"reduced":)" << c.Reduced() << "}}";

@@ -258,10 +258,11 @@ def _per_generation_frame(rows, runs):
             table[name].append(row[name])
         for name in ("timelines", "range", "ticks", "seed"):
             table[name].append(at[name])
-        table["saturated"].append(any(row[s] == _COUNTER_LIMIT for s in STATISTICS
+        statistics = row["statistics"]
+        table["saturated"].append(any(statistics[s] == _COUNTER_LIMIT for s in STATISTICS
                                       if s not in _AVERAGES))
         for name in STATISTICS:
-            table[name].append(np.nan if row[name] is None else row[name])
+            table[name].append(np.nan if statistics[name] is None else statistics[name])
         for name in _OWN_COUNTS:
             table[f"{name}_in_generation"].append(row["generation_counts"][name])
     frame = pd.DataFrame(table)

@@ -91,7 +91,7 @@ std::string DumpedRow(const Row& r)
     row["point"] = r.id.point;
     row["run"] = r.id.run;
     row["generation"] = r.generation;
-    row.update(Json(r.statistics));
+    row["statistics"] = Json(r.statistics);
     const GenerationCounts& c = r.counts;
     row["generation_counts"] = Json {{"events", c.events}, {"passages", c.Passages()},
         {"unitary", c.unitary}, {"merged", c.Merged()}, {"ex_nihilo", c.exNihilo},

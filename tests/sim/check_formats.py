@@ -41,11 +41,12 @@ def main():
 
     per = json.loads(run("--runs", "2", "--format", "json", "--per-generation"))
     assert len(per["per_generation"]) == 80
-    assert all(list(row)[3:15] == NAMES for row in per["per_generation"])
+    assert all(list(row) == ["point", "run", "generation", "statistics", "generation_counts"]
+               and list(row["statistics"]) == NAMES for row in per["per_generation"])
     # Generation by generation, and run by run within a generation.
     assert [(row["generation"], row["run"]) for row in per["per_generation"]] == \
         [(g, r) for g in range(1, 41) for r in range(2)]
-    assert per["per_generation"][-1]["vNumEventsTotal"] == \
+    assert per["per_generation"][-1]["statistics"]["vNumEventsTotal"] == \
         per["run_results"][1]["statistics"]["vNumEventsTotal"]
 
     rows = csv_rows(run("--runs", "3", "--format", "csv"))
