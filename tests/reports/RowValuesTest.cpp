@@ -39,6 +39,9 @@ std::vector<Row> OddRows()
 {
     constexpr std::int32_t Largest = std::numeric_limits<std::int32_t>::max();
     constexpr std::int32_t Smallest = std::numeric_limits<std::int32_t>::min();
+    // A generation's own counts, odd but never so large that the passages,
+    // merged and reduced timelines taken from them leave the 32-bit range.
+    constexpr std::int32_t Quarter = Largest / 4;
     const float odd[] = {std::numeric_limits<float>::infinity(),
         -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
         -std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::max(),
@@ -47,17 +50,18 @@ std::vector<Row> OddRows()
     for (const float value : odd) {
         RunStatistics s {Largest, 1, 1, value, 1, Smallest, value, 1, -1, 0, value, value, false};
         rows.push_back(
-            {{0, std::numeric_limits<std::uint64_t>::max(), 0}, -1, s, {Largest, Smallest, 0, -7}});
+            {{0, std::numeric_limits<std::uint64_t>::max(), 0}, -1, s, {Quarter, -Quarter, 0, -7}});
     }
     std::mt19937_64 random(20261225);
     const auto any = [&random] { return static_cast<std::int32_t>(random()); };
+    const auto anyCount = [&any] { return any() / 4; };
     const auto guard = [&random] { return static_cast<std::int32_t>(random() % 3) - 1; };
     const auto anyFloat = [&random] { return FloatOf(static_cast<std::uint32_t>(random())); };
     for (int k = 0; k < 20'000; ++k) {
         RunStatistics s {any(), guard(), guard(), anyFloat(), guard(), any(), anyFloat(), guard(),
             any(), any(), anyFloat(), anyFloat(), false};
         rows.push_back({{0, random(), random()}, static_cast<std::int64_t>(random()), s,
-            {any(), any(), any(), any()}});
+            {anyCount(), anyCount(), anyCount(), anyCount()}});
     }
     return rows;
 }

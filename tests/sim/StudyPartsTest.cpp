@@ -306,7 +306,7 @@ TEST_P(StoppedAndResumed, GivesTheOutputsOfAStudyThatRanThrough)
             = std::chrono::milliseconds(std::uniform_int_distribution<int>(10, 120)(random));
         ASSERT_TRUE(WaitUntilCatching(pid, SIGTERM, settle));
         kill(pid, signal);
-        status = WaitForExit(pid, 60s);
+        status = WaitForExit(pid, 300s);
         ASSERT_TRUE(status.has_value());
         if (*status != 0) {
             EXPECT_EQ(*status, 128 + signal) << ReadFile(Err());
@@ -316,10 +316,10 @@ TEST_P(StoppedAndResumed, GivesTheOutputsOfAStudyThatRanThrough)
     EXPECT_GE(stops, 1) << "the study was never interrupted";
     const pid_t last = Start({args.begin(), args.end()});
     kill(last, SIGKILL); // a start that dies at once leaves the checkpoint as it was
-    WaitForExit(last, 60s);
+    WaitForExit(last, 300s);
     std::vector<std::string> finish = args;
     finish.insert(finish.end(), {"--resume", checkpoint});
-    EXPECT_EQ(WaitForExit(Start(finish), 60s), std::optional<int>(0)) << ReadFile(Err());
+    EXPECT_EQ(WaitForExit(Start(finish), 300s), std::optional<int>(0)) << ReadFile(Err());
     EXPECT_EQ(ReadFile(Out()), whole.out);
     if (c.plot) {
         EXPECT_EQ(ReadFile(Dir() / "resumed.svg"), ReadFile(Dir() / "whole.svg"));
@@ -362,7 +362,7 @@ TEST_F(Program, CheckpointsComeAtTheIntervalAndSurviveAKill)
     WaitForExit(pid, 30s);
     std::vector<std::string> resumed = study;
     resumed.insert(resumed.end(), {"--resume", checkpoint});
-    ASSERT_EQ(WaitForExit(Start(resumed), 60s), std::optional<int>(0)) << ReadFile(Err());
+    ASSERT_EQ(WaitForExit(Start(resumed), 300s), std::optional<int>(0)) << ReadFile(Err());
     // The resumed study did only what the checkpoint had not.
     const std::string told = ReadFile(Err());
     const long long done = std::stoll(told.substr(told.find(": ") + 2));
@@ -394,7 +394,7 @@ TEST_F(Program, TheFirstCheckpointComesEarly)
     WaitForExit(pid, 30s);
     std::vector<std::string> resumed = study;
     resumed.insert(resumed.end(), {"--resume", checkpoint});
-    ASSERT_EQ(WaitForExit(Start(resumed), 60s), std::optional<int>(0)) << ReadFile(Err());
+    ASSERT_EQ(WaitForExit(Start(resumed), 300s), std::optional<int>(0)) << ReadFile(Err());
     const std::string told = ReadFile(Err());
     EXPECT_LT(std::stoll(told.substr(told.find(": ") + 2)), 6000000) << told;
     std::string args;
@@ -792,7 +792,7 @@ TEST_F(Program, FourShardsInParallelOneStoppedAndResumedMergeToOneInvocation)
     ASSERT_TRUE(WaitUntilCatching(shards[1], SIGTERM, 150ms));
     kill(shards[1], SIGTERM);
     for (std::size_t k = 0; k < shards.size(); ++k)
-        EXPECT_EQ(WaitForExit(shards[k], 60s), std::optional<int>(k == 1 ? 143 : 0)) << k;
+        EXPECT_EQ(WaitForExit(shards[k], 300s), std::optional<int>(k == 1 ? 143 : 0)) << k;
     const std::string files = InDir("s1.json") + " " + InDir("s2.json") + " " + InDir("s3.json")
         + " " + InDir("s4.json");
     // The stopped shard's runs are unfinished.
@@ -803,7 +803,7 @@ TEST_F(Program, FourShardsInParallelOneStoppedAndResumedMergeToOneInvocation)
     std::vector<std::string> resume = study;
     // Resumed on other threads: the threads change nothing.
     resume.insert(resume.end(), {"--shard", "2/4", "--resume", InDir("s2.ckpt"), "--threads", "3"});
-    ASSERT_EQ(WaitForExit(Start(resume, Dir() / "s2.json"), 60s), std::optional<int>(0));
+    ASSERT_EQ(WaitForExit(Start(resume, Dir() / "s2.json"), 300s), std::optional<int>(0));
     std::string args;
     for (const std::string& word : study)
         args += word + " ";

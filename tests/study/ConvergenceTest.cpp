@@ -85,7 +85,8 @@ TEST(ConvergenceBand, KeepsASmallSpreadFarFromZero)
         c.Add(run, {{1000, WithRatios(v, v, v)}});
     }
     const Interval expected = MeanWithInterval(values);
-    for (const Interval& i : c.Means().at(0).ratio) {
+    const auto means = c.Means();
+    for (const Interval& i : means.at(0).ratio) {
         EXPECT_NEAR(i.mean, expected.mean, 1e-9);
         EXPECT_NEAR(i.halfWidth, expected.halfWidth, 1e-9);
         EXPECT_NEAR(i.high, expected.high, 1e-9);
