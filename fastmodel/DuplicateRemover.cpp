@@ -99,11 +99,12 @@ template <class Holders> void DuplicateSweeps<Holders>::SweepCross()
 }
 
 template <class Holders>
-bool DuplicateSweeps<Holders>::Remove(std::span<Tick> birth, std::span<Tick> death)
+bool DuplicateSweeps<Holders>::Remove(
+    std::span<Tick> birth, std::span<Tick> death, TimeBounds bounds)
 {
     birth_ = birth;
     death_ = death;
-    watched_.resize(holders_.EnterAll(birth, death, watched_.begin()));
+    watched_.resize(holders_.EnterAll(birth, death, bounds, watched_.begin()));
     bool unique = false;
     for (int pass = 0; pass < MostDuplicatePasses && !unique; ++pass) {
         unique = !KeepShared();
@@ -138,5 +139,10 @@ DuplicateRemover::DuplicateRemover(const ModelSizes& sizes) : sweeps_(SweepsFor(
 
 bool DuplicateRemover::Remove(std::span<Tick> birth, std::span<Tick> death)
 {
-    return std::visit([&](auto& sweeps) { return sweeps.Remove(birth, death); }, sweeps_);
+    return Remove(birth, death, BoundsOf(birth, death));
+}
+
+bool DuplicateRemover::Remove(std::span<Tick> birth, std::span<Tick> death, TimeBounds bounds)
+{
+    return std::visit([&](auto& sweeps) { return sweeps.Remove(birth, death, bounds); }, sweeps_);
 }

@@ -53,7 +53,7 @@ template <class Holders> class DuplicateSweeps
 {
 public:
     explicit DuplicateSweeps(const ModelSizes& sizes);
-    bool Remove(std::span<Tick> birth, std::span<Tick> death);
+    bool Remove(std::span<Tick> birth, std::span<Tick> death, TimeBounds bounds);
 
 private:
     using Entry = typename Holders::Entry;
@@ -83,6 +83,9 @@ public:
     // False when 100 passes leave times coinciding; the arrays are then as
     // the 100th pass left them.
     bool Remove(std::span<Tick> birth, std::span<Tick> death);
+    // The same for a population whose lowest and highest times the caller
+    // found as it made the population (BoundsOf would find them again).
+    bool Remove(std::span<Tick> birth, std::span<Tick> death, TimeBounds bounds);
 
 private:
     std::variant<DuplicateSweeps<SlotMasks>, DuplicateSweeps<SlotLists>> sweeps_;
