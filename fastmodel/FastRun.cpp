@@ -22,10 +22,10 @@ namespace {
 // lowest and highest time, which the duplicate removal needs: found here, in
 // the same vectors, they cost next to nothing.
 ZELCALC_VECTOR_KERNEL TimeBounds PairUp(const Tick* __restrict times, std::size_t slots,
-    const std::uint8_t* __restrict carried, bool withCarried, const Tick* __restrict carriedBirth,
+    const std::int32_t* __restrict carried, bool withCarried, const Tick* __restrict carriedBirth,
     const Tick* __restrict carriedDeath, Tick* __restrict birth, Tick* __restrict death)
 {
-    const auto putBack = static_cast<std::uint8_t>(withCarried);
+    const auto putBack = static_cast<std::int32_t>(withCarried);
     Tick lowest = std::numeric_limits<Tick>::max();
     Tick highest = std::numeric_limits<Tick>::min();
     for (std::size_t j = 0; j < slots; ++j) {
@@ -66,17 +66,17 @@ ZELCALC_VECTOR_KERNEL Tick TicksOfEach(const Tick* __restrict birth, const Tick*
 // or later (with no highest living birth, every dead timeline is). True when
 // any is.
 ZELCALC_VECTOR_KERNEL bool MarkCarried(const Tick* __restrict birth, const Tick* __restrict death,
-    std::size_t slots, Tick length, Tick latestBirth, std::uint8_t* __restrict carried,
+    std::size_t slots, Tick length, Tick latestBirth, std::int32_t* __restrict carried,
     Tick* __restrict carriedBirth, Tick* __restrict carriedDeath)
 {
     const Tick last = length - 1;
-    std::uint8_t anyCarried = 0;
+    std::int32_t anyCarried = 0;
     for (std::size_t i = 0; i < slots; ++i) {
         const Tick b = birth[i];
         const Tick d = death[i];
         const bool deadNotPassed = (d <= last) & (d >= latestBirth);
         const bool livingAtEnd = (b <= last) & (d > last);
-        const auto isCarried = static_cast<std::uint8_t>(deadNotPassed | livingAtEnd | (b >= last));
+        const auto isCarried = static_cast<std::int32_t>(deadNotPassed | livingAtEnd | (b >= last));
         carried[i] = isCarried;
         carriedBirth[i] = b - length;
         carriedDeath[i] = d - length;
