@@ -12,6 +12,7 @@ DuplicateSweeps<Holders>::DuplicateSweeps(const ModelSizes& sizes)
       // generations (its death above 0, its birth then above minus the
       // range) and dies within a generation or two more.
       holders_(-(sizes.freshTimes + 2 * sizes.ticksPerGeneration), highest_, sizes.timelines),
+      direct_(holders_.Table()),
       watched_(sizes.timelines),
       births_(sizes.timelines),
       deaths_(sizes.timelines),
@@ -105,6 +106,8 @@ bool DuplicateSweeps<Holders>::Remove(
     birth_ = birth;
     death_ = death;
     watched_.resize(holders_.EnterAll(birth, death, bounds, watched_.begin()));
+    direct_ = typename TimeTable<Entry>::Direct(holders_.Table());
+    inTable_ = holders_.AllInTable();
     bool unique = false;
     for (int pass = 0; pass < MostDuplicatePasses && !unique; ++pass) {
         unique = !KeepShared();

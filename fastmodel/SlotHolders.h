@@ -68,6 +68,9 @@ public:
     SlotMasks(Tick lowest, Tick highest, int timelines) : table_(lowest, highest, timelines) { }
 
     TimeTable<Entry>& Table() { return table_; }
+    // Since the last EnterAll: whether every time of the population, and so
+    // every time a nudge takes one of them to, lies in the table.
+    bool AllInTable() const { return inTable_; }
     // Enters every slot's times, which lie within `bounds`; writes the
     // times found already held to `shared` and returns how many there are (a
     // time held thrice comes twice).
@@ -175,6 +178,9 @@ public:
     SlotLists(Tick lowest, Tick highest, int timelines);
 
     TimeTable<Entry>& Table() { return table_; }
+    // Since the last EnterAll: whether every time of the population, and so
+    // every time a nudge takes one of them to, lies in the table.
+    bool AllInTable() const { return inTable_; }
     std::size_t EnterAll(
         std::span<const Tick> birth, std::span<const Tick> death, TimeBounds bounds, Tick* shared);
     void EmptyAll(std::span<const Tick> birth, std::span<const Tick> death);
