@@ -18,4 +18,12 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Found at run time, not linked: the window system's platform plugins and the
 # interface font the window asks for.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
+# The Python module: built for one version of Debian's interpreter, and its
+# package makes DataFrames and arrays.
+if(ZELCALC_PYTHON_MODULE)
+    list(GET ZELCALC_PYTHON_VERSIONS 0 built_for)
+    list(GET ZELCALC_PYTHON_VERSIONS 1 next_version)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", python3 (>= ${built_for}), "
+        "python3 (<< ${next_version}), python3-numpy, python3-pandas")
+endif()
 include(CPack)

@@ -40,6 +40,20 @@ for script in zelcalc-study.sbatch zelcalc-merge.sbatch zelcalc-study-parallel; 
         fail "the package lacks the executable /usr/share/zelcalc/cluster/$script"
 done
 
+python_module=false
+[ -d "$build/python/package/zelcalc" ] && python_module=true
+if $python_module; then
+    [ -e "$root/usr/lib/python3/dist-packages/zelcalc/__init__.py" ] ||
+        fail "the package lacks the Python package zelcalc"
+    for needed in python3-numpy python3-pandas; do
+        grep -q "$needed" <<<"$depends" || fail "Depends lacks $needed: $depends"
+    done
+    # Debian's interpreter loads the packaged module, whichever python3 built it.
+    (cd / && PYTHONPATH="$root/usr/lib/python3/dist-packages" /usr/bin/python3 -c \
+        'import zelcalc; zelcalc.run_study(generations=10, seed=1, progress=False)') ||
+        fail "Debian's python3 does not run the package's zelcalc"
+fi
+
 grep -qx 'License: GPL-3.0-or-later' "$root/usr/share/doc/zelcalc/copyright" ||
     fail "the package's copyright does not name the licence"
 desktop-file-validate "$root/usr/share/applications/zelcalc.desktop" || fail "desktop file invalid"
@@ -59,6 +73,10 @@ if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ]; then
     [ -f /usr/lib/zelcalc/Zelcalc.HLP ] || status=1
     "$source/tests/app/no-display.sh" /usr/bin/zelcalc >/dev/null 2>&1 || status=1
     "$source/tests/install/open-help-and-close.sh" /usr/bin/zelcalc "$closer" || status=1
+    if $python_module; then
+        (cd / && /usr/bin/python3 -c 'import zelcalc; zelcalc.run_study(generations=10, seed=1)') ||
+            status=1
+    fi
     apt-get remove -y -qq zelcalc >/dev/null 2>&1
     [ "$status" -eq 0 ] || fail "the package installed with apt-get does not run"
     echo "installed with apt-get, ran zelcalc-sim and zelcalc, removed"

@@ -24,6 +24,13 @@ link=$prefix/bin/zelcalc
 [ -x "$prefix/lib/zelcalc/zelcalc" ] || fail "no executable in lib/zelcalc"
 [ -f "$prefix/lib/zelcalc/Zelcalc.HLP" ] || fail "no Zelcalc.HLP beside the executable"
 [ -x "$prefix/bin/zelcalc-sim" ] || fail "no bin/zelcalc-sim"
+if [ -d "$build/python/package/zelcalc" ]; then
+    packages=$prefix/lib/python3/dist-packages
+    [ -f "$packages/zelcalc/__init__.py" ] || fail "no Python package in lib/python3/dist-packages"
+    (cd "$prefix" && PYTHONPATH=$packages /usr/bin/python3 -c \
+        'import zelcalc; assert len(zelcalc.run_study(generations=10, runs=2, seed=1).runs) == 2') ||
+        fail "the installed Python package does not run a study"
+fi
 
 cat >"$prefix/bin/Zelcalc.HLP" <<'HTML'
 <html><head><title>Decoy Help</title></head><body><!-- topic 10 --><p>decoy</p></body></html>

@@ -4,5 +4,5 @@
 set -euo pipefail
 clang_format=$1
 cd "$2"
-find model engine fastmodel replay study records reports plots output window help hints app sim tests bench -name '*.cpp' -o -name '*.h' 2>/dev/null |
+find model engine fastmodel replay study records reports plots output window help hints app sim python tests bench -name '*.cpp' -o -name '*.h' 2>/dev/null |
     sort | xargs "$clang_format" --dry-run --Werror

@@ -3,7 +3,7 @@
 # Fails when a source file lacks the licence line in its first two lines.
 set -euo pipefail
 cd "$1"
-missing=$(find model engine fastmodel replay study records reports plots output window help hints app sim tests bench dist \
+missing=$(find model engine fastmodel replay study records reports plots output window help hints app sim python tests bench dist \
     \( -name '*.cpp' -o -name '*.h' -o -name '*.sh' -o -name '*.py' -o -name CMakeLists.txt \
     -o -path 'dist/cluster/*' \) |
     sort | while read -r file; do
