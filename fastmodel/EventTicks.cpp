@@ -117,11 +117,13 @@ ZELCALC_VECTOR_KERNEL void EventTicks::CountBefore(
     if (!short_) {
         const std::uint64_t* const words = words_.data();
         for (const Tick f : from)
-            ++counts[BelowInLong(f, ticks, words, lastWord_, before, count_)];
+            ++counts[static_cast<std::uint32_t>(
+                BelowInLong(f, ticks, words, lastWord_, before, count_))];
         return;
     }
+    // A count is never negative: as an unsigned number it needs no widening.
     for (const Tick f : from)
-        ++counts[Below(f, ticks, before)];
+        ++counts[static_cast<std::uint32_t>(Below(f, ticks, before))];
 }
 
 void EventTicks::Clear(std::span<const Tick> added)
