@@ -40,7 +40,8 @@ std::string CheckGeneration(const std::string& text)
 // or an option given more than once.
 std::string Leftover(const CLI::App& app)
 {
-    constexpr std::string_view Names[] = {"--seed", "--generation", "--help", "--version"};
+    constexpr std::string_view Names[]
+        = {"--seed", "--generation", "--convergence", "--help", "--version"};
     if (const std::vector<std::string> extras = app.remaining(); !extras.empty()) {
         const std::string& extra = extras.front();
         if (extra.starts_with('-'))
@@ -83,6 +84,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
               ->check(CheckGeneration, "", "generation")
               ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
               ->needs(seed);
+    app.add_flag("--convergence", parsed.options.convergence,
+        "Open the convergence view beside the window (also the chart's menu, Ctrl+G)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

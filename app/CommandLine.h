@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-// The calculator's command line: --seed SEED, --generation G, --help and
-// --version. Parsed before the window system starts, so that help, version
+// The calculator's command line: --seed SEED, --generation G, --convergence,
+// --help and --version. Parsed before the window system starts, so that help, version
 // and mistakes are answered without a display.
 struct CommandLine
 {
@@ -16,6 +16,8 @@ struct CommandLine
     // The generation, counted from 1, at which every run start begins the
     // seed's run; only with a seed.
     std::int64_t generation = 1;
+    // Opens the convergence view beside the window at start.
+    bool convergence = false;
 };
 
 struct ParsedCommandLine

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QAction>
 #include <QApplication>
 #include <QIcon>
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "CommandLine.h"
 #include "ContextIDs.h"
+#include "ConvergenceView.h"
 #include "HelpViewer.h"
 #include "ZELcalculationform.h"
 
@@ -111,7 +113,17 @@ int main(int argc, char* argv[])
     ClockSeededRandom random;
     ZELcalculationform form(clock, random);
     form.SetRunOrigin({commandLine.options.seed, commandLine.options.generation});
+    // The view follows the run from the start, drawn only once it is shown.
+    ConvergenceView convergence;
+    form.SetRunWatcher(&convergence.Watcher());
+    QObject::connect(
+        form.showConvergenceAction, &QAction::triggered, &convergence, [&convergence, &form] {
+            convergence.ShowBeside(form);
+            convergence.activateWindow();
+        });
     form.Form_Load();
     form.show();
+    if (commandLine.options.convergence)
+        convergence.ShowBeside(form);
     return QApplication::exec();
 }

@@ -2,21 +2,26 @@
 // The calculator's window on the real clock, on whatever display Qt is given
 // (the benchmark script runs it under Xvfb): seconds per generation of a
 // continuous run, the share of a core while running and while held, and the
-// time of a group-view repaint at tick 599. The window is driven only
+// time of a group-view repaint at tick 599. With --beside-a-study the
+// convergence view is open beside it with a study running on every CPU but
+// one, and the shares are of the window's thread alone. The window is driven only
 // through its buttons; generations are timed from outside the product, by
 // the reseed at the start of each generation's set-up.
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "Clock.h"
+#include "ConvergenceView.h"
 #include "RandomSource.h"
 #include "TimelineBox.h"
 #include "WindowServices.h"
@@ -30,10 +35,14 @@ double Now()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+bool besideAStudy = false;
+
+// Of the process, or beside a study of the window's thread, which runs the
+// benchmark's timer.
 double CpuSeconds()
 {
     timespec ts {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    clock_gettime(besideAStudy ? CLOCK_THREAD_CPUTIME_ID : CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
@@ -58,13 +67,27 @@ private:
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    const int generations = argc > 1 ? std::max(2, std::atoi(argv[1])) : 6;
+    int generations = 6;
+    for (int k = 1; k < argc; ++k) {
+        if (std::string(argv[k]) == "--beside-a-study")
+            besideAStudy = true;
+        else
+            generations = std::max(2, std::atoi(argv[k]));
+    }
     MonotonicClock clock;
     ObservedRandom random;
     ZELcalculationform form(clock, random);
     WindowServices::SetEndProgramAction([] { QCoreApplication::exit(0); });
     form.Form_Load();
     form.show();
+    ConvergenceView view;
+    if (besideAStudy) {
+        form.SetRunWatcher(&view.Watcher());
+        view.runsBox->setValue(1000);
+        view.generationsBox->setValue(view.generationsBox->maximum());
+        view.ShowBeside(form);
+        view.StartStudy(1);
+    }
 
     enum class Phase { Running, Held, GroupView, Done } phase = Phase::Running;
     double cpuStart = 0.0;
@@ -159,6 +182,10 @@ int main(int argc, char* argv[])
         sum / static_cast<double>(perGeneration.size()),
         *std::min_element(perGeneration.begin(), perGeneration.end()),
         *std::max_element(perGeneration.begin(), perGeneration.end()), perGeneration.size());
+    if (besideAStudy)
+        std::printf("beside a study of %u threads, %llu runs finished; shares of the window's "
+                    "thread\n",
+            WindowStudy::Threads(), static_cast<unsigned long long>(view.StudyPart().RunsDone()));
     std::printf("share of a core while running: %.2f %%\n", runningShare * 100.0);
     std::printf("share of a core while held: %.2f %%\n", heldShare * 100.0);
     std::printf("group-view repaint at tick 599: %.2f ms (the chart's paint began after %.2f ms)\n",

@@ -5,7 +5,10 @@
 #     core while running and while held, group-view repaint at tick 599.
 #  2. The real program, clicked with xdotool: share of a core while running
 #     and while paused, from the process's CPU times in /proc.
-# Usage: bench/window-run.sh [BUILD-DIR] [GENERATIONS]   (default build, 6)
+#  With --beside-a-study, window_run_bench runs with the convergence view
+#  open and a study on every CPU but one, and the program is started with
+#  the view open.
+# Usage: bench/window-run.sh [BUILD-DIR] [GENERATIONS] [--beside-a-study]   (default build, 6)
 set -euo pipefail
 
 if [ -z "${ZELCALC_BENCH_UNDER_XVFB:-}" ]; then
@@ -16,15 +19,16 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
 build=${1:-build}
 generations=${2:-6}
+study=${3:-}
 app=$build/app/zelcalc
 bench=$build/bench/window_run_bench
 closer=$build/tests/app/x11close
 
 echo "== window_run_bench ($generations generations)"
-"$bench" "$generations" 2>/dev/null
+"$bench" "$generations" $study 2>/dev/null
 
 echo "== the program ($app)"
-"$app" 2>/dev/null &
+"$app" ${study:+--convergence} 2>/dev/null &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 window=

@@ -22,8 +22,12 @@ DuplicateSweeps<Holders>::DuplicateSweeps(const ModelSizes& sizes)
 
 template <class Holders> bool DuplicateSweeps<Holders>::Shared(const Entry& e) const
 {
-    return holders_.template Two<Kind::Births>(e) | holders_.template Two<Kind::Deaths>(e)
-        | (holders_.template Any<Kind::Births>(e) & holders_.template Any<Kind::Deaths>(e));
+    // All four looked up and joined bit by bit, without a branch.
+    const unsigned twoBirths = holders_.template Two<Kind::Births>(e);
+    const unsigned twoDeaths = holders_.template Two<Kind::Deaths>(e);
+    const unsigned anyBirth = holders_.template Any<Kind::Births>(e);
+    const unsigned anyDeath = holders_.template Any<Kind::Deaths>(e);
+    return (twoBirths | twoDeaths | (anyBirth & anyDeath)) != 0;
 }
 
 template <class Holders> void DuplicateSweeps<Holders>::WatchIfShared(Tick time, const Entry& e)

@@ -17,8 +17,8 @@ struct Ratio
 inline constexpr Ratio Ratios[] = {
     {"merged : unitary", "vMergedRatioAvg", "3:1", 3.0, &RunStatistics::vMergedRatioAvg,
         &RunStatistics::vUnitaryTotal},
-    {"ex nihilo : other", "vExNihiloPassageAvg", "1:1", 1.0, &RunStatistics::vExNihiloPassageAvg,
-        &RunStatistics::vNumPassagesTotal},
+    {"ex nihilo : other passages", "vExNihiloPassageAvg", "1:1", 1.0,
+        &RunStatistics::vExNihiloPassageAvg, &RunStatistics::vNumPassagesTotal},
     {"noetic reduction %", "vNRpercentage", "50%", 50.0, &RunStatistics::vNRpercentage,
         &RunStatistics::vOrigPopulationTotal},
 };

@@ -23,11 +23,23 @@ QColor ToQColor(Colour3 c, double opacity = 1.0)
     return colour;
 }
 
+bool Finite(double x, double y)
+{
+    return std::isfinite(x) && std::isfinite(y);
+}
+
+// The points with finite coordinates, from the first of them; an empty path
+// when there are none.
 QPainterPath PathOf(const Points& points)
 {
-    QPainterPath path(QPointF(points[0].first, points[0].second));
-    for (const auto& [x, y] : points)
+    QPainterPath path;
+    for (const auto& [x, y] : points) {
+        if (!Finite(x, y))
+            continue;
+        if (path.elementCount() == 0)
+            path.moveTo(x, y);
         path.lineTo(x, y);
+    }
     return path;
 }
 
@@ -41,6 +53,8 @@ Canvas::Canvas(QPainter& painter) : painter_(painter)
 
 void Canvas::Line(double x1, double y1, double x2, double y2, Colour3 c, double width, bool dashed)
 {
+    if (!Finite(x1, y1) || !Finite(x2, y2))
+        return;
     QPen pen(ToQColor(c), width);
     if (dashed)
         pen.setStyle(Qt::DashLine);
@@ -50,18 +64,19 @@ void Canvas::Line(double x1, double y1, double x2, double y2, Colour3 c, double 
 
 void Canvas::Polyline(const Points& points, Colour3 c, double width)
 {
-    if (points.empty())
+    const QPainterPath path = PathOf(points);
+    if (path.isEmpty())
         return;
     painter_.setPen(QPen(ToQColor(c), width));
     painter_.setBrush(Qt::NoBrush);
-    painter_.drawPath(PathOf(points));
+    painter_.drawPath(path);
 }
 
 void Canvas::Polygon(const Points& points, Colour3 c, double opacity)
 {
-    if (points.empty())
-        return;
     QPainterPath path = PathOf(points);
+    if (path.isEmpty())
+        return;
     path.closeSubpath();
     painter_.setPen(Qt::NoPen);
     painter_.setBrush(ToQColor(c, opacity));
@@ -70,6 +85,8 @@ void Canvas::Polygon(const Points& points, Colour3 c, double opacity)
 
 void Canvas::Dot(double x, double y, double radius, Colour3 c)
 {
+    if (!Finite(x, y))
+        return;
     painter_.setPen(Qt::NoPen);
     painter_.setBrush(ToQColor(c));
     painter_.drawEllipse(QPointF(x, y), radius, radius);
@@ -78,6 +95,8 @@ void Canvas::Dot(double x, double y, double radius, Colour3 c)
 void Canvas::Text(
     double x, double y, const std::string& text, int size, bool bold, int anchor, Colour3 c)
 {
+    if (!Finite(x, y))
+        return;
     QFont font("Liberation Sans");
     font.setPixelSize(size);
     font.setBold(bold);
@@ -95,8 +114,8 @@ double YAxis::YOf(double v) const
 
 YAxis RangeWithMargin(double top, double low, double high, double theory)
 {
-    low = std::min(low, theory);
-    high = std::max(high, theory);
+    low = std::clamp(std::min(low, theory), -LargestOnAxis, LargestOnAxis);
+    high = std::clamp(std::max(high, theory), -LargestOnAxis, LargestOnAxis);
     const double margin = std::max((high - low) * 0.08, theory * 0.02);
     return {top, low - margin, high + margin};
 }
@@ -109,6 +128,8 @@ std::string Number(double v)
 double NiceStep(double span, int count)
 {
     const double raw = span / count;
+    if (!std::isfinite(raw) || raw <= 0.0)
+        return 1.0;
     const double power = std::pow(10.0, std::floor(std::log10(raw)));
     for (const double m : {1.0, 2.0, 2.5, 5.0, 10.0}) {
         if (m * power >= raw)
@@ -121,9 +142,9 @@ void DrawPanelFrame(Canvas& canvas, const YAxis& y, std::size_t panel)
 {
     const double bottom = y.top + PanelHeight;
     const double step = NiceStep(y.high - y.low, 6);
-    const auto firstLine = static_cast<std::int64_t>(std::ceil(y.low / step));
-    for (std::int64_t n = firstLine; static_cast<double>(n) * step <= y.high + 1e-9; ++n) {
-        const double v = static_cast<double>(n) * step;
+    const double firstLine = std::ceil(y.low / step);
+    for (int n = 0; n < MostTicks && (firstLine + n) * step <= y.high + 1e-9; ++n) {
+        const double v = (firstLine + n) * step;
         canvas.Line(Left, y.YOf(v), Width - Right, y.YOf(v), Grid, 1, false);
         canvas.Text(
             Left - 8, y.YOf(v) + 5, Number(std::abs(v) < 1e-12 ? 0.0 : v), 14, false, 2, Ink);

@@ -35,7 +35,9 @@ inline constexpr Colour3 Grid = {215, 215, 215};
 using Points = std::vector<std::pair<double, double>>;
 
 // The few operations a plot needs, drawn with Qt's painter onto whatever it
-// paints on: an image for PNG, Qt's SVG generator for SVG.
+// paints on: an image for PNG, Qt's SVG generator for SVG. A shape is drawn
+// only where all its coordinates are finite; a point of a line that is not,
+// is left out.
 class Canvas
 {
 public:
@@ -61,7 +63,7 @@ struct Panel
 };
 inline constexpr Panel Panels[] = {
     {"merged : unitary  (vMergedRatioAvg)", "", "theory 3:1"},
-    {"ex nihilo : other events  (vExNihiloPassageAvg)", "", "theory 1:1"},
+    {"ex nihilo : other passages  (vExNihiloPassageAvg)", "", "theory 1:1"},
     {"noetic reduction  (vNRpercentage)", " %", "theory 50 %"},
 };
 inline double PanelTop(std::size_t k)
@@ -75,12 +77,19 @@ struct YAxis
     double top, low, high;
     double YOf(double v) const;
 };
-// A range holding `low` to `high` with a margin, and the theory.
+// The largest value a panel's axis reaches, either way: values beyond it,
+// infinite ones among them, are drawn at the panel's edge.
+inline constexpr double LargestOnAxis = 1e12;
+// A range holding `low` to `high` (at most LargestOnAxis away from 0) with a
+// margin, and the theory.
 YAxis RangeWithMargin(double top, double low, double high, double theory);
 
 std::string Number(double v);
-// A "nice" step for about `count` ticks over `span`.
+// A "nice" step for about `count` ticks over `span`; 1 for a span that is not
+// a finite number above 0.
 double NiceStep(double span, int count);
+// The most ticks an axis has, whatever its values.
+inline constexpr int MostTicks = 100;
 
 // The panel's horizontal grid with its labels, its axes and its title.
 void DrawPanelFrame(Canvas& canvas, const YAxis& y, std::size_t panel);

@@ -12,7 +12,8 @@ using namespace plot;
 namespace {
 
 // The swept values across the panels, on a logarithmic axis where they span
-// two decades or more, with a margin at both ends.
+// two decades or more, with a margin at both ends; values that are not
+// finite are left out.
 struct ParameterAxis
 {
     bool logarithmic;
@@ -20,11 +21,15 @@ struct ParameterAxis
 
     static ParameterAxis For(const std::vector<SweepPoint>& points)
     {
-        double low = points.front().value, high = low;
+        double low = LargestOnAxis, high = -LargestOnAxis;
         for (const SweepPoint& p : points) {
-            low = std::min(low, p.value);
-            high = std::max(high, p.value);
+            if (std::isfinite(p.value)) {
+                low = std::min(low, std::max(p.value, -LargestOnAxis));
+                high = std::max(high, std::min(p.value, LargestOnAxis));
+            }
         }
+        if (low > high)
+            low = high = 0.0;
         const bool logarithmic = low > 0 && high / low >= 100;
         const auto at = [logarithmic](double v) { return logarithmic ? std::log10(v) : v; };
         const double span = std::max(at(high) - at(low), logarithmic ? 0.2 : 1.0);
@@ -54,9 +59,9 @@ std::vector<double> Ticks(const ParameterAxis& x)
         return ticks;
     }
     const double step = NiceStep(x.high - x.low, 8);
-    for (auto n = static_cast<std::int64_t>(std::ceil(x.low / step));
-         static_cast<double>(n) * step <= x.high; ++n)
-        ticks.push_back(static_cast<double>(n) * step);
+    const double first = std::ceil(x.low / step);
+    for (int n = 0; n < MostTicks && (first + n) * step <= x.high; ++n)
+        ticks.push_back((first + n) * step);
     return ticks;
 }
 

@@ -1,35 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The CSV report: comments naming the study, then either a row per generation
-// as the runs go on or, at the end, a row per run (a row per point of a
-// sweep), and closing comments.
+// The CSV report: a header, then either a row per generation as the runs go
+// on or, at the end, a row per run (a row per point of a sweep), and nothing
+// else, so that any CSV reader reads it with its default settings. What
+// names the study (the program, the command, the shard, the stopping rule,
+// missing runs, a partial study) is the JSON report's.
 #include <fmt/format.h>
 
 #include "ReportParts.h"
 #include "ReportWriters.h"
+#include "RowText.h"
 #include "SweepValues.h"
 
 namespace {
 
-using report::ExactText;
-using report::MissingText;
 using report::ParameterNames;
-using report::PartialNote;
-using report::ShardText;
-using report::StoppingText;
 
 // The twelve statistics as CSV fields, each after a comma; an average not
-// yet computed is empty.
-std::string CsvStatistics(const RunStatistics& s)
+// yet computed is empty, one that is, the exact double of its float.
+void AddStatistics(TextCursor& row, const RunStatistics& s)
 {
-    std::string fields;
     for (const StatisticField& field : StatisticFields) {
-        fields += ',';
+        row << ',';
         if (field.count != nullptr)
-            fields += std::to_string(s.*field.count);
+            row << s.*field.count;
         else if (IsComputed(field, s))
-            fields += ExactText(s.*field.average);
+            row.Shortest(static_cast<double>(s.*field.average));
     }
-    return fields;
 }
 
 std::string CsvNames()
@@ -47,35 +43,24 @@ const char* TrueOrFalse(bool value)
     return value ? "true" : "false";
 }
 
-std::string CsvComments(const ReportContext& c)
-{
-    std::string out = "# zelcalc-sim " + c.version + "\n# command: " + c.command + "\n";
-    if (c.shard)
-        out += "# shard: " + ShardText(c) + "\n";
-    return out;
-}
-
-std::string CsvClosingComments(const ReportContext& c)
-{
-    std::string out;
-    if (c.stopping)
-        out += "# stopping: " + StoppingText(c) + "\n";
-    if (!c.missing.empty())
-        out += "# missing: " + MissingText(c) + "\n";
-    if (c.partial)
-        out += "# partial: " + PartialNote(c) + "\n";
-    return out;
-}
+// The most a row takes: seven fields of at most 20 characters, the twelve
+// statistics of at most 32 and seven counts of at most 11, each with its
+// comma, and the line's end.
+constexpr std::size_t MostRow = 7 * 21 + 12 * 33 + 7 * 12 + 1;
 
 std::string CsvRunRows(const std::vector<RunResult>& runs)
 {
-    std::string out = "run,seed,generations,events,attempts,saturated" + CsvNames() + "\n";
+    RowText rows;
+    rows << "run,seed,generations,events,attempts,saturated" << CsvNames() << '\n';
     for (const RunResult& r : runs) {
-        out += fmt::format("{},{},{},{},{},{}", r.id.run, r.id.seed, r.generations, r.events,
-                   r.attempts, TrueOrFalse(r.saturatedAt != 0))
-            + CsvStatistics(r.statistics) + "\n";
+        rows.Line(MostRow, [&r](TextCursor& row) {
+            row << r.id.run << ',' << r.id.seed << ',' << r.generations << ',' << r.events << ','
+                << r.attempts << ',' << TrueOrFalse(r.saturatedAt != 0);
+            AddStatistics(row, r.statistics);
+            row << '\n';
+        });
     }
-    return out;
+    return std::string(rows.View());
 }
 
 std::string CsvNumber(bool present, double value)
@@ -115,7 +100,6 @@ public:
     void Begin(const ReportContext& c) override
     {
         points_ = c.points;
-        out_.Write(CsvComments(c));
         if (perGeneration_)
             out_.Write("timelines,range,ticks,run,seed,generation,saturated" + CsvNames()
                 + ",events_in_generation,passages_in_generation,unitary_in_generation,"
@@ -130,13 +114,19 @@ public:
     bool Take(const RunId& id, std::int64_t generation, const RunStatistics& s,
         const GenerationCounts& c) override
     {
-        const ModelSizes& sizes = points_[id.point].sizes;
-        out_.Write(fmt::format("{},{},{},{},{},{},{}", sizes.timelines, sizes.freshTimes,
-                       sizes.ticksPerGeneration, id.run, id.seed, generation,
-                       TrueOrFalse(AnyCounterSaturated(s)))
-            + CsvStatistics(s)
-            + fmt::format(",{},{},{},{},{},{},{}\n", c.events, c.Passages(), c.unitary, c.Merged(),
-                c.exNihilo, c.passed, c.Reduced()));
+        if (id.point != prefixOf_.point || id.run != prefixOf_.run || prefix_.empty())
+            SetPrefix(id);
+        row_.Clear();
+        row_.Line(MostRow, [&](TextCursor& row) {
+            row << std::string_view(prefix_) << generation << ','
+                << TrueOrFalse(AnyCounterSaturated(s));
+            AddStatistics(row, s);
+            for (const std::int32_t count :
+                {c.events, c.Passages(), c.unitary, c.Merged(), c.exNihilo, c.passed, c.Reduced()})
+                row << ',' << count;
+            row << '\n';
+        });
+        out_.Write(row_.View());
         ++rows_;
         return !out_.Failed();
     }
@@ -145,12 +135,24 @@ public:
         if (!perGeneration_)
             out_.Write(c.swept.empty() ? CsvRunRows(runs)
                                        : CsvPointRows(c, Summarize(c.points.size(), runs)));
-        out_.Write(CsvClosingComments(c));
     }
 
 private:
+    // The fields a run's rows begin with, the same in every row of the run:
+    // its point's sizes, its number and its seed.
+    void SetPrefix(const RunId& id)
+    {
+        const ModelSizes& sizes = points_[id.point].sizes;
+        prefix_ = fmt::format("{},{},{},{},{},", sizes.timelines, sizes.freshTimes,
+            sizes.ticksPerGeneration, id.run, id.seed);
+        prefixOf_ = id;
+    }
+
     bool perGeneration_;
     std::vector<Point> points_;
+    RowText row_; // kept from row to row
+    std::string prefix_;
+    RunId prefixOf_;
 };
 
 } // namespace

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The JSON report: a header object's members before the runs, the
 // per-generation rows while they go on, the summary's members at the end.
+#include <array>
+#include <cmath>
+
 #include "ExperimentRecord.h"
 #include "ReportParts.h"
 #include "ReportWriters.h"
+#include "RowText.h"
 #include "Rules.h"
 #include "RunRecord.h"
 #include "SweepValues.h"
@@ -12,14 +16,6 @@ namespace {
 
 using report::ParameterNames;
 using report::Total;
-
-// What one generation added: its events and their passings.
-Json JsonOwnCounts(const GenerationCounts& c)
-{
-    return Json {{"events", c.events}, {"passages", c.Passages()}, {"unitary", c.unitary},
-        {"merged", c.Merged()}, {"ex_nihilo", c.exNihilo}, {"passed", c.passed},
-        {"reduced", c.Reduced()}};
-}
 
 Json Nullable(bool present, double value)
 {
@@ -126,6 +122,66 @@ std::string Members(const Json& object)
     return text.substr(2, text.size() - 4);
 }
 
+// A per-generation row as nlohmann's dump() writes the object of its fields
+// (no spaces; the statistics, then what the generation itself added: its
+// events and their passings), built straight in a buffer kept from row to
+// row.
+class JsonRow
+{
+public:
+    JsonRow()
+    {
+        for (std::size_t k = 0; k < StatisticFields.size(); ++k) {
+            keys_[k] = std::string(",\"") + StatisticFields[k].name + "\":";
+            most_ += keys_[k].size();
+        }
+    }
+
+    std::string_view Of(bool first, const RunId& id, std::int64_t generation,
+        const RunStatistics& s, const GenerationCounts& c)
+    {
+        text_.Clear();
+        text_.Line(most_, [&](TextCursor& row) {
+            row << (first ? "\n    " : ",\n    ") << R"({"point":)" << id.point << R"(,"run":)"
+                << id.run << R"(,"generation":)" << generation;
+            for (std::size_t k = 0; k < StatisticFields.size(); ++k) {
+                const StatisticField& field = StatisticFields[k];
+                row << std::string_view(keys_[k]);
+                if (field.count != nullptr)
+                    row << s.*field.count;
+                else if (IsComputed(field, s))
+                    Number(row, static_cast<double>(s.*field.average));
+                else
+                    row << "null";
+            }
+            row << R"(,"generation_counts":{"events":)" << c.events << R"(,"passages":)"
+                << c.Passages() << R"(,"unitary":)" << c.unitary << R"(,"merged":)" << c.Merged()
+                << R"(,"ex_nihilo":)" << c.exNihilo << R"(,"passed":)" << c.passed
+                << R"(,"reduced":)" << c.Reduced() << "}}";
+        });
+        return text_.View();
+    }
+
+private:
+    // With the very function nlohmann's serializer writes a double with, so
+    // that the rows read as the rest of the report: null where it is not
+    // finite.
+    static void Number(TextCursor& row, double value)
+    {
+        if (!std::isfinite(value)) {
+            row << "null";
+            return;
+        }
+        row.Put([value](char* at) { return nlohmann::detail::to_chars(at, at + 32, value); });
+    }
+
+    RowText text_;
+    std::array<std::string, StatisticFields.size()> keys_;
+    // The most a row takes: its keys, the other literals (under 256
+    // characters) and 26 numbers of at most 32.
+    std::size_t most_ = 256 + 26 * 32;
+};
+
 class JsonReportWriter final : public Report
 {
 public:
@@ -135,26 +191,15 @@ public:
     }
     void Begin(const ReportContext& c) override
     {
-        points_ = c.points;
         out_.Write("{\n" + Members(JsonHeader(c)) + ",\n");
         if (perGeneration_)
             out_.Write("  \"per_generation\": [");
     }
-    void Resume(const ReportContext& c, std::uint64_t rowsWritten) override
-    {
-        points_ = c.points;
-        rows_ = rowsWritten;
-    }
+    void Resume(const ReportContext&, std::uint64_t rowsWritten) override { rows_ = rowsWritten; }
     bool Take(const RunId& id, std::int64_t generation, const RunStatistics& s,
         const GenerationCounts& counts) override
     {
-        Json row = Json::object();
-        row["point"] = id.point;
-        row["run"] = id.run;
-        row["generation"] = generation;
-        row.update(Json(s));
-        row["generation_counts"] = JsonOwnCounts(counts);
-        out_.Write((rows_++ == 0 ? "\n    " : ",\n    ") + row.dump());
+        out_.Write(row_.Of(rows_++ == 0, id, generation, s, counts));
         return !out_.Failed();
     }
     void End(const ReportContext& c, const std::vector<RunResult>& runs) override
@@ -166,7 +211,7 @@ public:
 
 private:
     bool perGeneration_;
-    std::vector<Point> points_;
+    JsonRow row_;
 };
 
 } // namespace

@@ -1,20 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReportParts.h"
 
-#include <charconv>
 #include <fmt/format.h>
 
 #include "SweepValues.h"
 
 namespace report {
-
-std::string ExactText(float value)
-{
-    char buffer[32];
-    const auto [end, error]
-        = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value));
-    return error == std::errc() ? std::string(buffer, end) : std::string("0");
-}
 
 std::string PartialNote(const ReportContext& c)
 {

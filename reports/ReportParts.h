@@ -10,16 +10,10 @@
 #include "RunResult.h"
 
 // What the three report formats share: the texts of the shard, the stopping
-// rule, the missing runs and a partial study, the warnings about runs, and
-// the statistics' number formats.
+// rule, the missing runs and a partial study, the warnings about runs.
 namespace report {
 
 inline constexpr const char* ParameterNames[] = {"timelines", "range", "ticks", "generations"};
-
-// A single-precision statistic as the double it is exactly, in the shortest
-// text that reads back as that double: a reader sees the very value the
-// means and intervals are computed from.
-std::string ExactText(float value);
 
 std::string PartialNote(const ReportContext& c);
 std::string RatioCaption(const Ratio& ratio);

@@ -68,25 +68,35 @@ std::string TextTest(const Interval& i)
                      : fmt::format("{:<10} {}", NotComputed, NotComputed);
 }
 
+// The width of the ratio column: its widest caption and a space.
+std::size_t CaptionWidth()
+{
+    std::size_t widest = 0;
+    for (const Ratio& ratio : Ratios)
+        widest = std::max(widest, RatioCaption(ratio).size());
+    return widest + 1;
+}
+
 // One point: a line per ratio with its theory.
 std::string TextRatios(const std::vector<PointSummary>& summaries, std::uint64_t runs)
 {
     const PointSummary& s = summaries.front();
+    const std::size_t width = CaptionWidth();
     std::string out;
     if (runs == 1) {
-        out += fmt::format("{:<40} {:<8} {}\n", "ratio", "theory", "run");
+        out += fmt::format("{:<{}} {:<8} {}\n", "ratio", width, "theory", "run");
         for (std::size_t k = 0; k < std::size(Ratios); ++k) {
             const Interval& i = s.ratios[k];
-            out += fmt::format(
-                "{:<40} {:<8} {}\n", RatioCaption(Ratios[k]), Ratios[k].theoryText, MeanText(i));
+            out += fmt::format("{:<{}} {:<8} {}\n", RatioCaption(Ratios[k]), width,
+                Ratios[k].theoryText, MeanText(i));
         }
         return out;
     }
-    out += fmt::format("{:<40} {:<8} {:<12} {:<36} {:<10} {}\n", "ratio", "theory", "mean",
+    out += fmt::format("{:<{}} {:<8} {:<12} {:<36} {:<10} {}\n", "ratio", width, "theory", "mean",
         "95% confidence interval (Student t)", "t", "p");
     for (std::size_t k = 0; k < std::size(Ratios); ++k) {
         const Interval& i = s.ratios[k];
-        out += fmt::format("{:<40} {:<8} {:<12} {:<36} {}\n", RatioCaption(Ratios[k]),
+        out += fmt::format("{:<{}} {:<8} {:<12} {:<36} {}\n", RatioCaption(Ratios[k]), width,
             Ratios[k].theoryText, MeanText(i), TextInterval(i), TextTest(i));
     }
     return out;
@@ -114,32 +124,34 @@ std::string TextSweep(const ReportContext& c, const std::vector<PointSummary>& s
     return out;
 }
 
-// Whether `values` hold `value`.
-bool Holds(const std::vector<std::uint64_t>& values, std::uint64_t value)
+// What the list of the runs' generator seeds says of a replay. The window
+// takes a run's generator seed (zelcalc --seed), not the study's, and runs
+// only at its own sizes: a study with no point at them is promised no
+// replay there.
+std::string ReplayText(const std::vector<Point>& points)
 {
-    return std::find(values.begin(), values.end(), value) != values.end();
+    const ModelSizes window {};
+    const auto atWindow = [&window](const Point& p) { return p.sizes == window; };
+    const std::string sizes = fmt::format("{} timelines, range {} and {} ticks", window.timelines,
+        window.freshTimes, window.ticksPerGeneration);
+    std::string takes = "zelcalc --seed takes a run's generator seed, not the study's "
+                        "seed, and replays that run in the window";
+    if (std::all_of(points.begin(), points.end(), atWindow))
+        return takes;
+    if (std::any_of(points.begin(), points.end(), atWindow))
+        return takes + " at the points of " + sizes;
+    return "zelcalc-sim --generator-seed replays a run; the window cannot, as it runs only "
+        + sizes;
 }
 
 // Each run's generator seed, once (a run has the same seed at every point),
-// four to a line: with it the window replays the run, where the study has
-// the window's sizes at all; a sweep says at which of its points.
-std::string TextRunSeeds(const Experiment& e, const std::vector<RunResult>& runs)
+// four to a line.
+std::string TextRunSeeds(const ReportContext& c, const std::vector<RunResult>& runs)
 {
     std::map<std::uint64_t, std::uint64_t> seeds;
     for (const RunResult& r : runs)
         seeds.emplace(r.id.run, r.id.seed);
-    const bool windowSizes = Holds(e.timelines, NumTimelines) && Holds(e.range, FreshTimeRange)
-        && Holds(e.ticks, TicksPerGeneration);
-    const bool onlyWindowSizes
-        = e.timelines.size() == 1 && e.range.size() == 1 && e.ticks.size() == 1;
-    std::string out = "\nrun seeds";
-    if (windowSizes && onlyWindowSizes)
-        out += " (zelcalc --seed S replays a run in the window)";
-    else if (windowSizes)
-        out += fmt::format(" (zelcalc --seed S replays a run in the window, at timelines {}, range "
-                           "{}, ticks {})",
-            NumTimelines, FreshTimeRange, TicksPerGeneration);
-    out += ":";
+    std::string out = "\nrun = generator seed (" + ReplayText(c.points) + "):";
     std::size_t k = 0;
     for (const auto& [run, seed] : seeds) {
         out += fmt::format("{}{} = {}", k % 4 == 0 ? "\n" : ", ", run, seed);
@@ -156,7 +168,7 @@ std::string TextReport(const ReportContext& c, const std::vector<RunResult>& run
     out += SaturationWarnings(runs);
     out += EventlessWarnings(runs);
     // A single run on a given generator seed names it in the header.
-    return c.experiment.generatorSeed ? out : out + TextRunSeeds(c.experiment, runs);
+    return c.experiment.generatorSeed ? out : out + TextRunSeeds(c, runs);
 }
 
 class TextReportWriter final : public Report

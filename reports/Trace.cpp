@@ -21,9 +21,11 @@ std::string StatisticsLine(const RunStatistics& s)
 void TraceWriter::BeginGeneration(
     std::int64_t generation, std::int64_t attempts, const Population& p)
 {
-    out_.Write(fmt::format("generation {} attempts {}\npopulation\n", generation, attempts));
+    lines_.Clear();
+    lines_ << "generation " << generation << " attempts " << attempts << "\npopulation\n";
     for (std::size_t i = 0; i < p.birth.size(); ++i)
-        out_.Write(fmt::format("{} {}\n", p.birth[i], p.death[i]));
+        lines_ << p.birth[i] << ' ' << p.death[i] << '\n';
+    out_.Write(lines_.View());
     groups_.Reset();
 }
 
@@ -35,14 +37,18 @@ void TraceWriter::OnEvent(const GenerationEvent& event, const Population& popula
     if (!event.passing.empty())
         groups_.Join(event.newborn, event.passing);
     const auto passed = static_cast<std::int32_t>(event.passing.size());
-    out_.Write(TickText(event.tick, true, passed, passingDeaths_, event.tick) + "\n");
+    lines_.Clear();
+    lines_ << TickText(event.tick, true, passed, passingDeaths_, event.tick) << '\n';
+    out_.Write(lines_.View());
 }
 
 void TraceWriter::EndGeneration(const Population& p)
 {
-    out_.Write("groups\n");
+    lines_.Clear();
+    lines_ << "groups\n";
     for (std::size_t i = 0; i < p.birth.size(); ++i)
-        out_.Write(std::to_string(groups_.ColourOf(static_cast<int>(i))) + "\n");
+        lines_ << groups_.ColourOf(static_cast<int>(i)) << '\n';
+    out_.Write(lines_.View());
 }
 
 void TraceWriter::Finish(const RunStatistics& stats)

@@ -7,6 +7,7 @@
 #include "CheckedOutput.h"
 #include "FastRun.h"
 #include "NoeticGroups.h"
+#include "RowText.h"
 #include "RunTracer.h"
 
 // Writes the trace of one run, at the reference sizes:
@@ -35,6 +36,7 @@ private:
     CheckedOutput& out_;
     NoeticGroups groups_;
     std::vector<Tick> passingDeaths_;
+    RowText lines_; // kept from call to call
 };
 
 // The twelve statistics in CalcPassage's parameter order, space-separated:

@@ -26,6 +26,7 @@ int RunMerge(const MergeOptions& merge)
     context.runs = merged.runs;
     context.missing = merged.missing;
     context.stopping = merged.stopping;
+    context.partial = merged.partial;
     if (rows)
         Complain("merge: the per-generation rows stay in the files; the merged report is their "
                  "summary");

@@ -2,117 +2,101 @@
 #include "MergeParts.h"
 
 #include <algorithm>
-#include <fstream>
+#include <filesystem>
 
 #include "ErrorText.h"
-#include "ExperimentRecord.h"
-#include "Options.h"
 #include "Report.h"
-#include "Rules.h"
-#include "RunRecord.h"
+#include "ShardReport.h"
 
 namespace {
 
 using Refused = MergeRefused;
 
-// Why a report's experiment cannot be a study's; empty when it can.
-std::string Implausible(const Experiment& e)
+// The files to read: those given, and in place of a folder the files in it,
+// in the order of their names. Nothing in a folder but regular files is
+// taken, and none of them is opened here.
+std::vector<std::string> FilesOf(const std::vector<std::string>& given)
 {
-    std::uint64_t points = 1;
-    for (const auto* values : {&e.timelines, &e.range, &e.ticks, &e.generations})
-        points = std::min<std::uint64_t>(points * values->size(), MostRuns + 1);
-    const std::uint64_t runs = std::max(e.runs, e.maxRuns);
-    if (e.runs == 0 || points * std::min(runs, MostRuns + 1) > MostRuns)
-        return "its experiment has no runs or more than " + std::to_string(MostRuns);
-    for (const Point& point : Points(e)) {
-        if (std::string problem = SizesProblem(point.sizes); !problem.empty())
-            return "its experiment: " + problem;
-        if (point.generations == 0 || point.generations > MostGenerations)
-            return "its experiment's generations are out of range";
+    namespace fs = std::filesystem;
+    std::vector<std::string> files;
+    for (const std::string& path : given) {
+        std::error_code error;
+        if (!fs::is_directory(path, error)) {
+            files.push_back(path);
+            continue;
+        }
+        std::vector<std::string> inside;
+        for (fs::directory_iterator entry(path, error), end; !error && entry != end;
+             entry.increment(error)) {
+            if (!entry->is_regular_file(error))
+                throw Refused(Quoted(entry->path().string())
+                    + " is not a zelcalc-sim JSON report: the folder holds more than reports");
+            inside.push_back(entry->path().string());
+        }
+        if (error)
+            throw Refused("cannot read the folder " + Quoted(path) + ": " + error.message());
+        if (inside.empty())
+            throw Refused("the folder " + Quoted(path) + " holds no report");
+        std::sort(inside.begin(), inside.end());
+        files.insert(files.end(), inside.begin(), inside.end());
     }
-    return {};
+    return files;
 }
 
-// The report's header, experiment and run results; throws RecordDamaged.
-void ReadReport(const Json& report, StudyPart& part)
+std::string Listed(const std::vector<std::uint64_t>& values)
 {
-    const Json& version = MemberOf(report, "version");
-    if (!version.is_string())
-        throw RecordDamaged("'version' is not a version");
-    const std::string& path = part.name;
-    if (version.get<std::string>() != ZELCALC_VERSION)
-        throw Refused(Quoted(path) + " was made by zelcalc-sim " + version.get<std::string>()
-            + ", not by this version (" + ZELCALC_VERSION + ")");
-    if (const std::uint64_t model = CountOf(report, "model_version"); model != ModelVersion)
-        throw Refused(Quoted(path) + " follows version " + std::to_string(model)
-            + " of the model's rules, not " + std::to_string(ModelVersion)
-            + " as this version does");
-    Experiment& e = part.experiment;
-    e = ObjectOf(report, "experiment").get<Experiment>();
-    if (Given(report, "shard"))
-        e.shard = ObjectOf(report, "shard").get<Shard>();
-    if (std::string problem = Implausible(e); !problem.empty())
-        throw RecordDamaged(problem);
-    part.runs = e.runs;
-    if (e.untilHalfWidth)
-        part.runs = std::min(CountOf(ObjectOf(report, "stopping"), "runs"), e.maxRuns);
-    for (const Json& entry : ArrayOf(report, "run_results"))
-        part.results.push_back(entry.get<RunResult>());
+    std::string text;
+    for (const std::uint64_t value : values)
+        text += (text.empty() ? "" : ", ") + std::to_string(value);
+    return text;
+}
+
+// What a merge without --allow-missing lacks, in one line: the shards that no
+// file is, and the runs missing or unfinished besides theirs.
+std::string MissingText(const MergedStudy& merged)
+{
+    const std::size_t points = Points(merged.experiment).size();
+    const std::vector<std::uint64_t>& shards = merged.missingShards;
+    std::vector<RunId> others;
+    for (const RunId& id : merged.missing) {
+        if (shards.empty()
+            || std::find(shards.begin(), shards.end(), id.run % merged.shards + 1) == shards.end())
+            others.push_back(id);
+    }
+    std::string text;
+    if (!shards.empty())
+        text = (shards.size() == 1 ? "shard " : "shards ") + Listed(shards) + " of "
+            + std::to_string(merged.shards) + (shards.size() == 1 ? " is" : " are") + " missing";
+    if (!others.empty()) {
+        const bool one = std::all_of(others.begin(), others.end(),
+            [&](const RunId& id) { return id.run == others.front().run; });
+        text += (text.empty() ? "" : "; ") + MissingRunsText(others, points)
+            + (one ? " is" : " are") + (shards.empty() ? " missing or unfinished" : " unfinished");
+    }
+    return text + " (--allow-missing merges without them)";
 }
 
 } // namespace
 
 StudyPart ReadStudyPart(const std::string& path, bool* rows)
 {
-    StudyPart part;
-    part.name = path;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw Refused("cannot read " + Quoted(path) + ": " + SystemError());
-    // Per-generation rows can be many; they are skipped as they are read.
-    const auto skipRows = [rows](int depth, Json::parse_event_t event, Json& parsed) {
-        if (depth == 1 && event == Json::parse_event_t::key && parsed == "per_generation") {
-            if (rows != nullptr)
-                *rows = true;
-            return false;
-        }
-        return true;
-    };
-    Json report;
-    try {
-        report = Json::parse(in, skipRows);
-    } catch (const Json::exception&) {
-        throw Refused(Quoted(path)
-            + " is not a zelcalc-sim JSON report (shards are merged from "
-              "--format json)");
-    }
-    if (!report.is_object() || report.value("tool", "") != "zelcalc-sim")
-        throw Refused(Quoted(path) + " is not a zelcalc-sim JSON report");
-    try {
-        ReadReport(report, part);
-    } catch (const RecordDamaged& damaged) {
-        throw Refused(Quoted(path) + " is damaged: " + damaged.what());
-    }
-    return part;
+    ShardReport report = ReadShardReport(path);
+    if (rows != nullptr)
+        *rows = report.rows;
+    return std::move(report.study);
 }
 
 MergedStudy MergeStudyParts(const std::vector<std::string>& files, bool allowMissing, bool& rows)
 {
     StudyMerge study;
     rows = false;
-    for (const std::string& path : files) {
+    for (const std::string& path : FilesOf(files)) {
         bool partRows = false;
         study.Add(ReadStudyPart(path, &partRows));
         rows |= partRows;
     }
     MergedStudy merged = study.Merge();
-    const std::vector<RunId>& missing = merged.missing;
-    if (!missing.empty() && !allowMissing) {
-        const bool one = std::all_of(missing.begin(), missing.end(),
-            [&](const RunId& id) { return id.run == missing.front().run; });
-        throw Refused(MissingRunsText(missing, Points(merged.experiment).size())
-            + (one ? " is" : " are")
-            + " missing or unfinished (--allow-missing merges without them)");
-    }
+    if (!merged.missing.empty() && !allowMissing)
+        throw Refused(MissingText(merged));
     return merged;
 }

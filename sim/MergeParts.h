@@ -6,12 +6,12 @@
 
 #include "StudyMerge.h"
 
-// A JSON report of zelcalc-sim as a part of its study: its experiment (with
-// its shard), its runs so far and its run results, read through their
-// records; the per-generation rows are skipped, and `rows` set when there
-// are some. Throws MergeRefused naming the file.
+// A JSON report of zelcalc-sim as a part of its study (ReadShardReport), and
+// `rows` set when it holds per-generation rows. Throws MergeRefused naming
+// the file.
 StudyPart ReadStudyPart(const std::string& path, bool* rows = nullptr);
 
-// The study that the reports' parts make together, as RunMerge takes them.
-// Throws MergeRefused, also when runs are missing and not `allowMissing`.
+// The study that the reports make together, as RunMerge takes them; a folder
+// among `files` stands for the files in it. Throws MergeRefused, also when
+// shards or runs are missing and not `allowMissing`.
 MergedStudy MergeStudyParts(const std::vector<std::string>& files, bool allowMissing, bool& rows);

@@ -38,10 +38,8 @@ struct MergeOptions
     bool allowMissing = false;
 };
 
-// The largest counts the tool accepts: beyond them a study could not be held
-// in memory or its totals counted.
-inline constexpr std::uint64_t MostGenerations = 1'000'000'000'000;
-inline constexpr std::uint64_t MostRuns = 1'000'000; // over all points together
+// The largest number of threads the tool accepts (MostGenerations and
+// MostRuns are the experiment's).
 inline constexpr std::uint64_t MostThreads = 4096;
 
 enum class Request { Run, Merge, Help, MergeHelp, Version };

@@ -379,23 +379,6 @@ int RunAndReport(const Options& o, ReportContext& context, OpenOutputs& outputs,
 
 } // namespace
 
-ReportContext MakeContext(const Options& o)
-{
-    ReportContext context;
-    context.version = ZELCALC_VERSION;
-    context.command = ReproducingCommandLine(o);
-    context.experiment = o.experiment;
-    context.points = Points(o.experiment);
-    context.swept = SweptParameters(o.experiment);
-    context.shard = o.experiment.shard;
-    return context;
-}
-
-void Complain(const std::string& message)
-{
-    std::fprintf(stderr, "zelcalc-sim: %s\n", message.c_str());
-}
-
 int RunStudyCommand(Options o, bool seedGiven)
 {
     StopSignals::Install();

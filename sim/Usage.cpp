@@ -64,16 +64,18 @@ std::string Usage()
 
 std::string MergeUsage()
 {
-    return "usage: zelcalc-sim merge [--format F] [--allow-missing] FILE...\n"
-           "Merges the JSON results of the shards of one study into the report of the\n"
-           "whole study, with the intervals and tests over all its runs: byte for byte the\n"
-           "report that one invocation of the study gives.\n"
+    return "usage: zelcalc-sim merge [--format F] [--allow-missing] FILE|FOLDER...\n"
+           "Merges the JSON results of the shards of one study (the files given, and every\n"
+           "file in a folder given) into the report of the whole study, with the intervals\n"
+           "and tests over all its runs: byte for byte the report that one invocation of\n"
+           "the study gives.\n"
         + OptionLines(MergeOptionRows(), OptionGroup::Merge)
         + "\n"
           "The files must be of one study: the same versions of the tool and the model,\n"
-          "the same sizes, sweep, generations, runs and seed, and no run twice. A run that\n"
-          "a stopped shard did not finish counts as missing. Per-generation rows stay in\n"
-          "the shards' files; the merged report is the summary.\n"
+          "the same sizes, sweep, generations, runs and seed, and no run twice; each one's\n"
+          "runs must add up as a run's results do. A run that a stopped shard did not\n"
+          "finish counts as missing. Per-generation rows stay in the shards' files; the\n"
+          "merged report is the summary.\n"
           "\n"
           "Exit status: 0 done, 1 the report could not be written, 2 bad arguments or\n"
           "files that cannot be read or are not of one study.\n";

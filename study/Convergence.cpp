@@ -56,6 +56,18 @@ void Convergence::Restore(const State& state)
 
 std::vector<Convergence::Point> Convergence::Means() const
 {
+    const std::lock_guard lock(mutex_);
+    return MeansLocked();
+}
+
+Convergence::SoFar Convergence::Now() const
+{
+    const std::lock_guard lock(mutex_);
+    return {folded_, MeansLocked()};
+}
+
+std::vector<Convergence::Point> Convergence::MeansLocked() const
+{
     std::vector<Point> points;
     points.reserve(means_.size());
     for (const auto& [generation, means] : means_) {

@@ -55,9 +55,18 @@ public:
     const std::vector<std::vector<Sample>>& DrawnRuns() const { return drawn_; }
     std::uint64_t Runs() const { return folded_; }
     std::vector<Point> Means() const;
+    // The runs folded so far and their means, taken together; from any
+    // thread while runs are being added.
+    struct SoFar
+    {
+        std::uint64_t runs = 0;
+        std::vector<Point> means;
+    };
+    SoFar Now() const;
 
 private:
     void Fold(std::vector<Sample> samples);
+    std::vector<Point> MeansLocked() const;
 
     mutable std::mutex mutex_;
     std::size_t runsDrawn_;

@@ -44,6 +44,11 @@ struct Experiment
     bool operator==(const Experiment&) const = default;
 };
 
+// The largest counts the tool accepts: beyond them a study could not be held
+// in memory or its totals counted.
+inline constexpr std::uint64_t MostGenerations = 1'000'000'000'000;
+inline constexpr std::uint64_t MostRuns = 1'000'000; // over all points together
+
 // How many of runs 0 .. runs - 1 the shard holds.
 std::uint64_t RunsOfShard(const Shard& shard, std::uint64_t runs);
 

@@ -130,6 +130,11 @@ StudyResult Study::Run()
     return result;
 }
 
+Convergence::SoFar Study::ConvergenceSoFar() const
+{
+    return convergence_ ? convergence_->Now() : Convergence::SoFar {};
+}
+
 StudyState Study::State() const
 {
     StudyState state = runs_->Save();

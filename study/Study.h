@@ -87,6 +87,9 @@ public:
     // The runs at every point a report covers before the study goes on.
     std::uint64_t RunsCounted() const;
     StudyResult Run();
+    // With StudySettings::convergence, the runs finished so far, in run
+    // order, and their means; for the observer's Progress while Run runs.
+    Convergence::SoFar ConvergenceSoFar() const;
 
 private:
     StudyState State() const;

@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "GenuineRun.h"
 #include "StudyIdentity.h"
 
 namespace {
@@ -18,7 +19,14 @@ Experiment WholeStudy(Experiment experiment)
     return experiment;
 }
 
-// Every run of the part must be one the study has, on the study's seed.
+std::string RunName(const RunId& id, std::size_t points)
+{
+    return "run " + std::to_string(id.run)
+        + (points > 1 ? " at point " + std::to_string(id.point) : "");
+}
+
+// Every run of the part must be one the study has, on the study's seed, and
+// keep the rules that every run's result keeps.
 void CheckRuns(const StudyPart& part)
 {
     const std::vector<Point> points = Points(part.experiment);
@@ -27,12 +35,21 @@ void CheckRuns(const StudyPart& part)
         if (r.id.point >= points.size() || r.id.run >= part.runs)
             throw MergeRefused(Quoted(part.name) + " is damaged: it holds run " + run + " at point "
                 + std::to_string(r.id.point) + ", which the study does not have");
+        if (const auto& shard = part.experiment.shard;
+            shard && r.id.run % shard->count != shard->index - 1)
+            throw MergeRefused(Quoted(part.name) + " is damaged: it holds run " + run
+                + ", which is not of its shard " + std::to_string(shard->index) + "/"
+                + std::to_string(shard->count));
         if (const std::uint64_t seed = RunSeed(part.experiment, r.id.run); r.id.seed != seed)
             throw MergeRefused(Quoted(part.name) + ": run " + run + " has the seed "
                 + std::to_string(r.id.seed) + ", not the study's " + std::to_string(seed));
         if (r.generations > static_cast<std::int64_t>(points[r.id.point].generations))
             throw MergeRefused(Quoted(part.name) + " is damaged: run " + run
                 + " has more generations than the study asks for");
+        const auto generations = static_cast<std::int64_t>(points[r.id.point].generations);
+        if (const std::string problem = WhyNotGenuine(r, generations); !problem.empty())
+            throw MergeRefused(Quoted(part.name) + " is damaged: " + RunName(r.id, points.size())
+                + ": " + problem);
     }
 }
 
@@ -46,12 +63,6 @@ void CheckOneStudy(const StudyPart& first, const StudyPart& part)
         || part.experiment.seedFromClock != first.experiment.seedFromClock)
         throw MergeRefused(Quoted(part.name) + " is of another study than " + Quoted(first.name)
             + (difference.empty() ? "" : ": it was made with " + difference));
-}
-
-std::string RunName(const RunId& id, std::size_t points)
-{
-    return "run " + std::to_string(id.run)
-        + (points > 1 ? " at point " + std::to_string(id.point) : "");
 }
 
 // The runs of a study of `points` points and `runs` runs that `results`
@@ -68,6 +79,24 @@ std::vector<RunId> MissingRuns(
             else
                 missing.push_back({p, run, 0});
         }
+    }
+    return missing;
+}
+
+// The shards of N that no part is, when every part is one of N.
+std::vector<std::uint64_t> MissingShards(const std::vector<StudyPart>& parts, std::uint64_t& count)
+{
+    count = parts.front().experiment.shard ? parts.front().experiment.shard->count : 0;
+    std::vector<bool> there(count, false);
+    for (const StudyPart& part : parts) {
+        if (!part.experiment.shard || part.experiment.shard->count != count)
+            return {};
+        there[part.experiment.shard->index - 1] = true;
+    }
+    std::vector<std::uint64_t> missing;
+    for (std::uint64_t k = 0; k < count; ++k) {
+        if (!there[k])
+            missing.push_back(k + 1);
     }
     return missing;
 }
@@ -103,6 +132,8 @@ MergedStudy StudyMerge::Merge() const
     }
     SortByPointAndRun(merged.results);
     merged.missing = MissingRuns(merged.results, points.size(), merged.runs);
+    merged.missingShards = MissingShards(parts_, merged.shards);
+    merged.partial = merged.results.empty();
     if (merged.experiment.untilHalfWidth)
         merged.stopping = DecideStopping(merged.experiment,
             Summarize(points.size(), merged.results), merged.runs, merged.missing.empty());

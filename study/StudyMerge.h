@@ -35,6 +35,10 @@ struct MergedStudy
     std::uint64_t runs = 0;
     std::vector<RunResult> results; // those with all their generations, point by point, run by run
     std::vector<RunId> missing; // the runs that no part finished
+    // When every part is a shard of `shards`: those that no part is.
+    std::uint64_t shards = 0;
+    std::vector<std::uint64_t> missingShards;
+    bool partial = false; // no run finished: nothing of the study is complete
     std::optional<StoppingOutcome> stopping; // a stopping rule, decided again over all runs
 };
 
@@ -43,7 +47,8 @@ class StudyMerge
 {
 public:
     // Throws MergeRefused when the part holds a run that is not of its
-    // experiment, or is of another study than the first part.
+    // experiment or its shard, or that breaks a rule every run's result
+    // keeps, or is of another study than the first part.
     void Add(StudyPart part);
     // Throws MergeRefused when a run is in two parts.
     MergedStudy Merge() const;

@@ -53,7 +53,9 @@ void ZELcalculationform::CreateChartMenu()
     saveChartAction->setShortcut(QKeySequence::Save);
     copyStatisticsAction = new QAction(QStringLiteral("Copy Statistics"), this);
     copyStatisticsAction->setShortcut(QKeySequence::Copy);
-    for (QAction* action : {saveChartAction, copyStatisticsAction}) {
+    showConvergenceAction = new QAction(QStringLiteral("Show Convergence"), this);
+    showConvergenceAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    for (QAction* action : {saveChartAction, copyStatisticsAction, showConvergenceAction}) {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
@@ -63,6 +65,8 @@ void ZELcalculationform::CreateChartMenu()
     chartMenu = new QMenu(this);
     chartMenu->addAction(saveChartAction);
     chartMenu->addAction(copyStatisticsAction);
+    chartMenu->addSeparator();
+    chartMenu->addAction(showConvergenceAction);
     // popup() returns at once: the run goes on while the menu is open.
     connect(timelineBox, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& position) { chartMenu->popup(timelineBox->mapToGlobal(position)); });

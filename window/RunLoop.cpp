@@ -101,6 +101,8 @@ void ZELcalculationform::StartRun(bool stepped)
 
     PrepareRun();
     t = 0;
+    if (watcher_ != nullptr)
+        watcher_->RunStarted(originStart_ ? origin_.generation : 1, Stats);
     if (asked->paused)
         cmdPause_Click();
     groupViewAsked_ = asked->groupView;
@@ -214,6 +216,8 @@ bool ZELcalculationform::RunGeneration()
             return false;
         t = t + 1;
     }
+    if (watcher_ != nullptr)
+        watcher_->GenerationDone(Stats);
     return true;
 }
 
@@ -251,6 +255,8 @@ bool ZELcalculationform::RunTick()
     SetLabelText(*MergedRatio, RatioText(Stats.vMergedRatioAvg, 3));
     SetLabelText(*ExNihiloRatio, RatioText(Stats.vExNihiloPassageAvg, 3));
     SetLabelText(*ReductionPercentage, RatioText(Stats.vNRpercentage, 2));
+    if (watcher_ != nullptr)
+        watcher_->TickDone(Stats);
     DescribeChart(false);
 
     if (groupViewAsked_ && t != 0) {

@@ -15,6 +15,7 @@
 #include "RandomSource.h"
 #include "RunOrigin.h"
 #include "RunStatistics.h"
+#include "RunWatcher.h"
 #include "ZELcalculations.h"
 
 class QAction;
@@ -118,6 +119,11 @@ public:
     QMenu* chartMenu = nullptr;
     QAction* saveChartAction = nullptr;
     QAction* copyStatisticsAction = nullptr;
+    // Show Convergence: whoever owns the convergence view connects to it.
+    QAction* showConvergenceAction = nullptr;
+
+    // Told of every run start, tick and generation end; none by default.
+    void SetRunWatcher(RunWatcher* watcher) { watcher_ = watcher; }
 
     // Run state.
     std::unique_ptr<ZELcalculations> Calc;
@@ -189,4 +195,5 @@ private:
     // The passages drawn on the chart since it was last cleared.
     ChartLookup lookup_;
     QPointer<QFileDialog> saveDialog_;
+    RunWatcher* watcher_ = nullptr;
 };

@@ -22,6 +22,7 @@ struct AcceptedCase
     std::vector<std::string> args;
     std::optional<std::uint64_t> seed;
     std::int64_t generation = 1;
+    bool convergence = false;
 };
 
 class AcceptedCommandLine : public ::testing::TestWithParam<AcceptedCase>
@@ -34,6 +35,7 @@ TEST_P(AcceptedCommandLine, StartsTheWindowWithTheSeed)
     EXPECT_FALSE(parsed.exitNow);
     EXPECT_EQ(parsed.options.seed, GetParam().seed);
     EXPECT_EQ(parsed.options.generation, GetParam().generation);
+    EXPECT_EQ(parsed.options.convergence, GetParam().convergence);
     EXPECT_EQ(parsed.standardOutput, "");
     EXPECT_EQ(parsed.standardError, "");
 }
@@ -45,7 +47,9 @@ INSTANTIATE_TEST_SUITE_P(Seeds, AcceptedCommandLine,
         AcceptedCase {{"--seed", "0042"}, 42},
         AcceptedCase {{"--seed", "2024", "--generation", "5000"}, 2024, 5000},
         AcceptedCase {{"--generation=1", "--seed=3"}, 3, 1},
-        AcceptedCase {{"--seed", "3", "--generation", "1000000000"}, 3, 1000000000}));
+        AcceptedCase {{"--seed", "3", "--generation", "1000000000"}, 3, 1000000000},
+        AcceptedCase {{"--convergence"}, std::nullopt, 1, true},
+        AcceptedCase {{"--seed", "5", "--convergence", "--generation", "9"}, 5, 9, true}));
 
 struct RejectedCase
 {
@@ -103,6 +107,9 @@ TEST(CommandLineSlips, AreAnsweredWithAHint)
             "--help)\n"},
         {{"--seed", "1", "--generaton", "5"},
             "zelcalc: unknown option: '--generaton'; did you mean --generation? (see zelcalc "
+            "--help)\n"},
+        {{"--convergense"},
+            "zelcalc: unknown option: '--convergense'; did you mean --convergence? (see zelcalc "
             "--help)\n"},
         {{"--frobnicate"}, "zelcalc: unknown option: '--frobnicate' (see zelcalc --help)\n"},
         {{"stray"}, "zelcalc: unexpected argument: 'stray' (see zelcalc --help)\n"},

@@ -17,10 +17,8 @@ REPORTS = {
 }
 
 
-# Fails until the CSV report loses the '# ' comment lines before its header,
-# which readers with their default settings take for the header and data;
-# strict, so that the mark must go once the report is read.
-@pytest.mark.xfail(reason="the CSV report begins with '# ' comment lines", strict=True)
+# Readers with their default settings take the first line for the header
+# and every line after it for data.
 @pytest.mark.parametrize("args", REPORTS.values(), ids=REPORTS.keys())
 def test_csv_reads_with_default_settings(args):
     text = run_sim(args + ["--format", "csv"])

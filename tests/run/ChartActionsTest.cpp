@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
@@ -50,7 +51,7 @@ private slots:
     void tooltipOverAMergedPassageInAStepHold();
     void savedImageIsTheChartWhenAskedWhileTheRunGoesOn();
     void copiedStatisticsHoldTheValuesShown();
-    void menuOffersBothWithTheUsualShortcuts();
+    void menuOffersItsActionsWithTheirShortcuts();
     void saveTellsOfEveryFailedSaveAndOfNoOther();
     void saveDialogStartsInPicturesElseHome_data();
     void saveDialogStartsInPicturesElseHome();
@@ -231,16 +232,20 @@ void ChartActionsTest::copiedStatisticsHoldTheValuesShown()
     QVERIFY(shown[6] != QStringLiteral("- - -"));
 }
 
-void ChartActionsTest::menuOffersBothWithTheUsualShortcuts()
+void ChartActionsTest::menuOffersItsActionsWithTheirShortcuts()
 {
     Fixture f(9);
     ZELcalculationform& form = *f.form;
     const QList<QAction*> actions = form.chartMenu->actions();
-    QCOMPARE(actions.size(), 2);
+    QCOMPARE(actions.size(), 4);
     QCOMPARE(actions[0]->text(), QStringLiteral("Save Chart Image\u2026"));
     QCOMPARE(actions[0]->shortcut(), QKeySequence(QKeySequence::Save));
     QCOMPARE(actions[1]->text(), QStringLiteral("Copy Statistics"));
     QCOMPARE(actions[1]->shortcut(), QKeySequence(QKeySequence::Copy));
+    QVERIFY(actions[2]->isSeparator());
+    QCOMPARE(actions[3], form.showConvergenceAction);
+    QCOMPARE(actions[3]->text(), QStringLiteral("Show Convergence"));
+    QCOMPARE(actions[3]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
     QCOMPARE(form.timelineBox->contextMenuPolicy(), Qt::CustomContextMenu);
 
     // The keys work on the window, whichever control has the focus.
@@ -254,6 +259,9 @@ void ChartActionsTest::menuOffersBothWithTheUsualShortcuts()
     QTest::keySequence(&form, QKeySequence::Save);
     QVERIFY(form.SaveDialog() != nullptr);
     form.SaveDialog()->reject();
+    QSignalSpy shown(form.showConvergenceAction, &QAction::triggered);
+    QTest::keySequence(&form, QKeySequence(Qt::CTRL | Qt::Key_G));
+    QCOMPARE(shown.count(), 1);
 
     // A right click on the chart opens the menu at once, without holding.
     emit form.timelineBox->customContextMenuRequested(QPoint(100, 100));

@@ -2,7 +2,10 @@
 // Restarts that replace the run in progress without nesting, and the end of
 // the program from inside every kind of wait.
 
+#include <QRegularExpression>
 #include <QTest>
+#include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 
 #include "RunTestSupport.h"
@@ -11,8 +14,34 @@ using namespace runtest;
 
 namespace {
 
+// Of the window's thread beside a study: the main arena's blocks in use
+// and the mapped blocks, from malloc_info's report, so that what the
+// study's threads allocate in their own arenas does not count.
+std::size_t WindowThreadHeapInUse()
+{
+    char* text = nullptr;
+    std::size_t length = 0;
+    FILE* report = open_memstream(&text, &length);
+    malloc_info(0, report);
+    std::fclose(report);
+    const QString xml = QString::fromLatin1(text, static_cast<qsizetype>(length));
+    std::free(text);
+    const auto size = [](const QString& part, const QString& element) {
+        const QRegularExpression pattern(element + QStringLiteral(R"re([^>]*size="(\d+)")re"));
+        return part.indexOf(pattern) < 0 ? 0ULL : pattern.match(part).captured(1).toULongLong();
+    };
+    const QString mainArena = xml.section(QStringLiteral("</heap>"), 0, 0);
+    const QString totals = xml.section(QStringLiteral("</heap>"), -1);
+    return size(mainArena, QStringLiteral(R"(<system type="current")"))
+        - size(mainArena, QStringLiteral(R"(<total type="fast")"))
+        - size(mainArena, QStringLiteral(R"(<total type="rest")"))
+        + size(totals, QStringLiteral(R"(<total type="mmap")"));
+}
+
 std::size_t HeapInUse()
 {
+    if (BesideAStudy())
+        return WindowThreadHeapInUse();
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
 }

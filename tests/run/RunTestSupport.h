@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <algorithm>
 #include <array>
@@ -19,6 +20,7 @@
 
 #include "Clock.h"
 #include "ContextIDs.h"
+#include "ConvergenceView.h"
 #include "GenerationSetUp.h"
 #include "HelpEngine.h"
 #include "RandomSource.h"
@@ -113,6 +115,13 @@ inline std::uint64_t SeedWithFirstEventAfter(Tick tick)
     return seed;
 }
 
+// Set in the environment, the tests run the window with the convergence
+// view open beside it and a study running on the spare CPUs throughout.
+inline bool BesideAStudy()
+{
+    return qEnvironmentVariableIsSet("ZELCALC_TEST_BESIDE_STUDY");
+}
+
 // A window on a fake clock and a seeded generator, with the help engine and
 // the end of the program replaced by recorders.
 class Fixture
@@ -130,9 +139,15 @@ public:
         form = std::make_unique<ZELcalculationform>(clock, random);
         form->Form_Load();
         form->show();
+        if (BesideAStudy())
+            OpenConvergenceWithAStudy();
     }
     ~Fixture()
     {
+        if (convergence) {
+            form->SetRunWatcher(nullptr);
+            convergence.reset();
+        }
         form.reset();
         WindowServices::SetEndProgramAction({});
         ContextIDs::SetHelpEngine(previousHelp_);
@@ -146,8 +161,28 @@ public:
     int endCalls = 0;
     std::function<void()> onEnd;
     std::unique_ptr<ZELcalculationform> form;
+    std::unique_ptr<ConvergenceView> convergence;
 
 private:
+    // A study far longer than any test, stopped when the fixture ends; the
+    // test begins once the study's threads are at work.
+    void OpenConvergenceWithAStudy()
+    {
+        convergence = std::make_unique<ConvergenceView>();
+        form->SetRunWatcher(&convergence->Watcher());
+        convergence->runsBox->setValue(1000);
+        convergence->generationsBox->setValue(convergence->generationsBox->maximum());
+        convergence->ShowBeside(*form);
+        bool working = false;
+        const QMetaObject::Connection progress
+            = QObject::connect(&convergence->StudyPart(), &WindowStudy::Progressed,
+                [&working](std::int64_t done, std::int64_t) { working = working || done > 0; });
+        convergence->StartStudy(1);
+        for (int k = 0; k < 1000 && !working; ++k)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QObject::disconnect(progress);
+    }
+
     HelpEngine* previousHelp_ = nullptr;
 };
 

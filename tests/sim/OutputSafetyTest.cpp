@@ -340,13 +340,15 @@ TEST_F(Program, PerGenerationRowsAreWrittenAsTheyAreComputed)
     EXPECT_EQ(WaitForExit(pid, 60s), std::optional<int>(130));
     ASSERT_GE(lines.size(), 2000U);
     EXPECT_EQ(
-        lines[2].rfind("timelines,range,ticks,run,seed,generation,saturated,vNumEventsTotal", 0),
+        lines[0].rfind("timelines,range,ticks,run,seed,generation,saturated,vNumEventsTotal", 0),
         0U);
-    // Every row complete; the last line says the rows stop early.
-    const auto columns = std::count(lines[2].begin(), lines[2].end(), ',');
-    for (std::size_t k = 3; k + 1 < lines.size(); ++k)
+    // Every row complete to the last, which ends the report: the exit
+    // status, not a line of the CSV, says that the rows stop early.
+    const auto columns = std::count(lines[0].begin(), lines[0].end(), ',');
+    for (std::size_t k = 1; k < lines.size(); ++k) {
         ASSERT_EQ(std::count(lines[k].begin(), lines[k].end(), ','), columns) << lines[k];
-    EXPECT_EQ(lines.back(), "# partial: stopped by SIGINT before all generations were done\n");
+        ASSERT_TRUE(lines[k].ends_with('\n')) << lines[k];
+    }
 }
 
 // A report that covers no generation (Ctrl-C while --chart is still on its
@@ -379,8 +381,8 @@ TEST_P(NoGenerations, RatiosAreNotShownAsZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, NoGenerations,
-    ::testing::Values(
-        NoGenerationCase {"text", "merged : unitary (vMergedRatioAvg)       3:1      - - -\n"},
+    ::testing::Values(NoGenerationCase {"text",
+                          "merged : unitary (vMergedRatioAvg)                3:1      - - -\n"},
         NoGenerationCase {"json", R"("mean": null)"},
         NoGenerationCase {"csv", ",0,0,0,false,0,0,0,,0,0,,0,0,0,,\n"}),
     [](const auto& info) { return std::string(info.param.format); });

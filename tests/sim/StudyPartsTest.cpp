@@ -162,10 +162,10 @@ INSTANTIATE_TEST_SUITE_P(Table, MergeRefuses,
         RefusalCase {"the_same_file_twice", "--runs 4 --seed 1 --shard 2/2", "", "",
             "merge DIR/a.json DIR/a.json", "merge: run 1 is in both 'DIR/a.json' and 'DIR/a.json'"},
         RefusalCase {"runs_missing", "--runs 4 --seed 1 --shard 1/2", "", "", "merge DIR/a.json",
-            "merge: runs 1, 3 are missing or unfinished (--allow-missing merges without them)"},
+            "merge: shard 2 of 2 is missing (--allow-missing merges without them)"},
         RefusalCase {"a_run_missing_in_a_sweep", "--runs 2 --seed 1 --timelines 20,30 --shard 1/2",
             "", "", "merge DIR/a.json",
-            "merge: run 1 is missing or unfinished (--allow-missing merges without them)"},
+            "merge: shard 2 of 2 is missing (--allow-missing merges without them)"},
         RefusalCase {"another_version", "--runs 2 --seed 1 --shard 1/2",
             "--runs 2 --seed 1 --shard 2/2", "\"version\": \"VERSION\"|\"version\": \"0.0.1\"",
             Both,
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MergeRefuses,
             "does"},
         RefusalCase {"a_run_that_is_not_the_studys", "--runs 2 --seed 1 --shard 1/2",
             "--runs 2 --seed 1 --shard 2/2", "\"run\": 1,|\"run\": 0,", Both,
-            "merge: 'DIR/b.json': run 0 has the seed *"},
+            "merge: 'DIR/b.json' is damaged: it holds run 0, which is not of its shard 2/2"},
         RefusalCase {"a_text_report", "--runs 2 --seed 1 --shard 1/2",
             "--runs 2 --seed 1 --shard 2/2 --format text", "", Both,
             "merge: 'DIR/b.json' is not a zelcalc-sim JSON report (shards are merged from "
@@ -218,6 +218,39 @@ TEST_F(Program, MissingRunsAllowedAreNamedAndLeftOut)
     const Result help = Run("merge --help");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: zelcalc-sim merge", 0), 0U) << help.out;
+}
+
+// A folder stands for the reports in it: merged as the files are, any other
+// file refused by name, and the shards that no file is named in one line.
+TEST_F(Program, MergesTheReportsOfAFolder)
+{
+    const std::string study = "--runs 5 --generations 80 --seed 9 --format json";
+    fs::create_directories(Dir() / "parts");
+    std::string files;
+    for (int k = 1; k <= 3; ++k) {
+        const std::string file = InDir("parts/shard-" + std::to_string(k) + ".json");
+        ASSERT_EQ(Run(study + " --shard " + std::to_string(k) + "/3", ">" + file).status, 0);
+        files += " " + file;
+    }
+    const Result merged = Run("merge" + files);
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    const Result folder = Run("merge " + InDir("parts"));
+    EXPECT_EQ(folder.status, 0) << folder.err;
+    EXPECT_EQ(folder.out, merged.out);
+
+    WriteFile(Dir() / "parts" / "joblog", "Seq\tHost\n");
+    const Result other = Run("merge " + InDir("parts"));
+    EXPECT_EQ(other.status, 2);
+    EXPECT_EQ(other.err,
+        "zelcalc-sim: merge: '" + InDir("parts/joblog")
+            + "' is not a zelcalc-sim JSON report (shards are merged from --format json)\n");
+
+    fs::remove(Dir() / "parts" / "joblog");
+    fs::remove(Dir() / "parts" / "shard-2.json");
+    const Result missing = Run("merge " + InDir("parts"));
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err,
+        "zelcalc-sim: merge: shard 2 of 3 is missing (--allow-missing merges without them)\n");
 }
 
 // --- checkpoints ---

@@ -13,13 +13,13 @@ namespace {
 
 using Json = nlohmann::json;
 
-// The last CSV row of a one-run study, past the comment lines and the header.
+// The last CSV row of a one-run study, after its header.
 std::string LastRow(const std::string& csv)
 {
     std::istringstream lines(csv);
     std::string line, last;
     while (std::getline(lines, line)) {
-        if (!line.empty() && line[0] != '#')
+        if (!line.empty())
             last = line;
     }
     return last;
@@ -105,23 +105,28 @@ TEST_F(Program, ASweepsPointsAreTheStudiesRunOneByOne)
     EXPECT_EQ(RunsOf(all, 0)[1][0], RunsOf(all, 3)[1][0]);
 }
 
-// The text report ends with each run's seed, once for all points of a sweep,
-// four to a line; a replayed single run names its seed in the header only.
-// The seeds promise a replay in the window only where the study has the
-// window's sizes, and a sweep names the point.
+// The text report ends with each run's generator seed, once for all points
+// of a sweep, four to a line, saying what the window's --seed takes and
+// promising a replay only where the study has the window's sizes, a sweep
+// at which of its points; a replayed single run names its seed in the
+// header only.
 TEST_F(Program, TheTextReportNamesEachRunsSeedOnce)
 {
+    const std::string takes = "run = generator seed (zelcalc --seed takes a run's generator "
+                              "seed, not the study's seed, and replays that run in the window";
+    const std::string sizes = "50 timelines, range 900 and 600 ticks";
+    const std::string cannot = "run = generator seed (zelcalc-sim --generator-seed replays a run; "
+                               "the window cannot, as it runs only "
+        + sizes + "):";
     const struct
     {
         const char* sizes;
-        const char* heading;
+        std::string heading;
     } cases[] = {
-        {"", "run seeds (zelcalc --seed S replays a run in the window):"},
-        {"--timelines 20,50 --ticks 300,600",
-            "run seeds (zelcalc --seed S replays a run in the window, at timelines 50, range 900, "
-            "ticks 600):"},
-        {"--timelines 20,30", "run seeds:"},
-        {"--range 800", "run seeds:"},
+        {"", takes + "):"},
+        {"--timelines 20,50 --ticks 300,600", takes + " at the points of " + sizes + "):"},
+        {"--timelines 20,30", cannot},
+        {"--range 800", cannot},
     };
     for (const auto& c : cases) {
         const std::string study = std::string("--runs 5 --seed 21 --generations 40 ") + c.sizes;
@@ -140,7 +145,8 @@ TEST_F(Program, TheTextReportNamesEachRunsSeedOnce)
         ASSERT_GE(text.out.size(), expected.size());
         EXPECT_EQ(text.out.substr(text.out.size() - expected.size()), expected) << text.out;
     }
-    EXPECT_EQ(Run("--generator-seed 77 --generations 40").out.find("run seeds"), std::string::npos);
+    EXPECT_EQ(Run("--generator-seed 77 --generations 40").out.find("run = generator seed"),
+        std::string::npos);
 }
 
 TEST_F(Program, AnExperimentFileIsItsCommandLine)

@@ -17,11 +17,9 @@ def run(*args):
 
 
 def csv_rows(text):
-    """The rows of a CSV report, read past its comment lines as an analysis would."""
-    lines = text.splitlines()
-    assert lines[0].startswith("# zelcalc-sim "), lines[0]
-    assert lines[1].startswith("# command: zelcalc-sim "), lines[1]
-    return list(csv.DictReader(io.StringIO("\n".join(l for l in lines if not l.startswith("#")))))
+    """The rows of a CSV report, read as any CSV reader reads it: the header first."""
+    assert not any(line.startswith("#") for line in text.splitlines()), text
+    return list(csv.DictReader(io.StringIO(text)))
 
 
 def main():

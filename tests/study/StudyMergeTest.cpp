@@ -4,7 +4,10 @@
 // in one line that names the part and what differs.
 #include "StudyMerge.h"
 
+#include <cmath>
+#include <fnmatch.h>
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "Study.h"
 
@@ -55,7 +58,9 @@ TEST(StudyMerge, NamesTheRunsThatNoPartFinished)
 {
     StudyPart cut = ShardOf(Whole(), 1, 2); // runs 0, 2, 4
     cut.results.erase(cut.results.begin()); // run 0 at point 0
-    cut.results.back().generations -= 1; // run 4 at point 1, unfinished
+    RunResult& unfinished = cut.results.back(); // run 4 at point 1
+    unfinished.generations -= 1;
+    unfinished.lastEventAt = std::min(unfinished.lastEventAt, unfinished.generations);
     const MergedStudy merged = Merged({cut, ShardOf(Whole(), 2, 2)});
     const std::vector<RunId> expected {{0, 0, 0}, {1, 4, 0}};
     EXPECT_EQ(merged.missing, expected);
@@ -122,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MergeRefuses,
             "'shard2' is of another study than 'shard1'"},
         Refusal {"a_run_twice",
             [](StudyPart& p) {
+                p.experiment.shard = Shard {1, 1};
                 p.results.front().id = {0, 0, RunSeed(Whole(), 0)};
             },
             "run 0 at point 0 is in both 'shard1' and 'shard2'"},
@@ -133,5 +139,100 @@ INSTANTIATE_TEST_SUITE_P(Table, MergeRefuses,
         Refusal {"too_many_generations", [](StudyPart& p) { p.results.front().generations = 151; },
             "'shard2' is damaged: run 1 has more generations than the study asks for"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A run's result edited as a damaged report could have it, and how the merge
+// refuses it: naming the part, the run and the field.
+struct DamagedRun
+{
+    const char* name;
+    void (*damage)(RunResult& r);
+    const char* message; // after "'shard2' is damaged: run 1 at point 0: "
+};
+
+class MergeRefusesADamagedRun : public ::testing::TestWithParam<DamagedRun>
+{
+};
+
+constexpr std::int32_t Largest = std::numeric_limits<std::int32_t>::max();
+
+TEST_P(MergeRefusesADamagedRun, NamingThePartTheRunAndTheField)
+{
+    StudyPart second = ShardOf(Whole(), 2, 2);
+    ASSERT_GT(second.results.front().statistics.vUnitaryTotal, 0);
+    GetParam().damage(second.results.front());
+    try {
+        Merged({ShardOf(Whole(), 1, 2), second});
+        FAIL() << "merged";
+    } catch (const MergeRefused& refused) {
+        // '*' stands for the numbers of the run.
+        const std::string expected
+            = std::string("'shard2' is damaged: run 1 at point 0: ") + GetParam().message;
+        EXPECT_EQ(fnmatch(expected.c_str(), refused.what(), 0), 0) << refused.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MergeRefusesADamagedRun,
+    ::testing::Values(
+        DamagedRun {"a_negative_count", [](RunResult& r) { r.statistics.vUnitaryTotal = -1540; },
+            "'vUnitaryTotal' is negative"},
+        DamagedRun {"events_not_passages_and_ex_nihilo",
+            [](RunResult& r) { r.statistics.vNumExNihiloTotal += 1; }, "'vNumEventsTotal' is *"},
+        DamagedRun {"passed_not_unitary_and_merged",
+            [](RunResult& r) { r.statistics.vMergedTotal += 2; }, "'vNumPassedTotal' is *"},
+        DamagedRun {"a_ratio_one_step_off",
+            [](RunResult& r) {
+                r.statistics.vMergedRatioAvg = std::nextafter(r.statistics.vMergedRatioAvg, 10.0F);
+            },
+            "'vMergedRatioAvg' is *, not the quotient of its counts, *"},
+        DamagedRun {"a_percentage_off", [](RunResult& r) { r.statistics.vNRpercentage += 1.0F; },
+            "'vNRpercentage' is *"},
+        DamagedRun {"events_not_its_counter", [](RunResult& r) { r.events += 1; },
+            "'events' is *, not 'vNumEventsTotal' *"},
+        DamagedRun {"the_last_event_beyond",
+            [](RunResult& r) { r.lastEventAt = std::numeric_limits<std::int64_t>::max(); },
+            "'last_event_generation' is 9223372036854775807, after its last generation 150"},
+        DamagedRun {"no_last_event", [](RunResult& r) { r.lastEventAt = 0; },
+            "'last_event_generation' is null, but it had events"},
+        DamagedRun {"saturated_without_a_counter_at_its_limit",
+            [](RunResult& r) { r.saturatedAt = 3; },
+            "'saturated_at' is given, but no counter stands at its limit"},
+        DamagedRun {"a_counter_at_its_limit_unsaid",
+            [](RunResult& r) { r.statistics.vNumPassedTotal = Largest; },
+            "a counter stands at its limit, but 'saturated_at' is null"},
+        DamagedRun {
+            "negative_attempts", [](RunResult& r) { r.attempts = -1; }, "'attempts' is negative"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A run whose events counter stopped at its limit keeps fewer rules, and is
+// taken: its counters no longer add up, and its ex nihilo ratio keeps the
+// value it had once ex nihilo events caught up with the counter.
+TEST(StudyMerge, TakesARunWhoseCounterStoppedAtItsLimit)
+{
+    StudyPart second = ShardOf(Whole(), 2, 2);
+    RunResult& r = second.results.front();
+    r.statistics.vNumEventsTotal = Largest;
+    r.statistics.vNumExNihiloTotal = Largest;
+    r.events = std::int64_t {Largest} + 5;
+    r.saturatedAt = r.lastEventAt;
+    EXPECT_NO_THROW(Merged({ShardOf(Whole(), 1, 2), second}));
+}
+
+TEST(StudyMerge, NamesTheShardsNoPartIsAndNeverCallsNoRunsComplete)
+{
+    MergedStudy merged = Merged({ShardOf(Whole(), 2, 4)});
+    EXPECT_EQ(merged.shards, 4U);
+    EXPECT_EQ(merged.missingShards, (std::vector<std::uint64_t> {1, 3, 4}));
+    EXPECT_FALSE(merged.partial);
+    StudyPart stopped = ShardOf(Whole(), 1, 1);
+    for (RunResult& r : stopped.results) {
+        RunResult fresh;
+        fresh.id = r.id;
+        r = fresh;
+    }
+    merged = Merged({stopped});
+    EXPECT_TRUE(merged.results.empty());
+    EXPECT_TRUE(merged.missingShards.empty());
+    EXPECT_TRUE(merged.partial);
+}
 
 } // namespace

@@ -1,0 +1,1 @@
+zelcalc-sim checkpoint
