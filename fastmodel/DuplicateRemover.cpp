@@ -12,6 +12,7 @@ DuplicateSweeps<Holders>::DuplicateSweeps(const ModelSizes& sizes)
       // generations (its death above 0, its birth then above minus the
       // range) and dies within a generation or two more.
       holders_(-(sizes.freshTimes + 2 * sizes.ticksPerGeneration), highest_, sizes.timelines),
+      direct_(holders_.Table()),
       watched_(sizes.timelines),
       births_(sizes.timelines),
       deaths_(sizes.timelines),
@@ -103,11 +104,14 @@ template <class Holders> void DuplicateSweeps<Holders>::SweepCross()
 }
 
 template <class Holders>
-bool DuplicateSweeps<Holders>::Remove(std::span<Tick> birth, std::span<Tick> death)
+bool DuplicateSweeps<Holders>::Remove(
+    std::span<Tick> birth, std::span<Tick> death, TimeBounds bounds)
 {
     birth_ = birth;
     death_ = death;
-    watched_.resize(holders_.EnterAll(birth, death, watched_.begin()));
+    watched_.resize(holders_.EnterAll(birth, death, bounds, watched_.begin()));
+    direct_ = typename TimeTable<Entry>::Direct(holders_.Table());
+    inTable_ = holders_.AllInTable();
     bool unique = false;
     for (int pass = 0; pass < MostDuplicatePasses && !unique; ++pass) {
         unique = !KeepShared();
@@ -142,5 +146,10 @@ DuplicateRemover::DuplicateRemover(const ModelSizes& sizes) : sweeps_(SweepsFor(
 
 bool DuplicateRemover::Remove(std::span<Tick> birth, std::span<Tick> death)
 {
-    return std::visit([&](auto& sweeps) { return sweeps.Remove(birth, death); }, sweeps_);
+    return Remove(birth, death, BoundsOf(birth, death));
+}
+
+bool DuplicateRemover::Remove(std::span<Tick> birth, std::span<Tick> death, TimeBounds bounds)
+{
+    return std::visit([&](auto& sweeps) { return sweeps.Remove(birth, death, bounds); }, sweeps_);
 }

@@ -53,13 +53,15 @@ template <class Holders> class DuplicateSweeps
 {
 public:
     explicit DuplicateSweeps(const ModelSizes& sizes);
-    bool Remove(std::span<Tick> birth, std::span<Tick> death);
+    bool Remove(std::span<Tick> birth, std::span<Tick> death, TimeBounds bounds);
 
 private:
     using Entry = typename Holders::Entry;
     using Pending = typename Holders::Pending;
 
-    Entry& At(Tick time) { return holders_.Table()[time]; }
+    // Without a test of the table's bounds in a removal whose times all lie
+    // in it, which is nearly every one.
+    Entry& At(Tick time) { return inTable_ ? direct_[time] : holders_.Table()[time]; }
     bool Shared(const Entry& e) const;
     // Drops the watched times that are no longer shared (and repeats), and
     // marks the slots the births and deaths sweeps start from; false when
@@ -71,6 +73,10 @@ private:
 
     Tick highest_;
     Holders holders_;
+    // Taken afresh at each removal, so that a moved remover looks up its own
+    // table.
+    typename TimeTable<Entry>::Direct direct_;
+    bool inTable_ = false;
     WatchedTimes watched_;
     Pending births_, deaths_, cross_;
     std::span<Tick> birth_, death_;
@@ -83,6 +89,9 @@ public:
     // False when 100 passes leave times coinciding; the arrays are then as
     // the 100th pass left them.
     bool Remove(std::span<Tick> birth, std::span<Tick> death);
+    // The same for a population whose lowest and highest times the caller
+    // found as it made the population (BoundsOf would find them again).
+    bool Remove(std::span<Tick> birth, std::span<Tick> death, TimeBounds bounds);
 
 private:
     std::variant<DuplicateSweeps<SlotMasks>, DuplicateSweeps<SlotLists>> sweeps_;

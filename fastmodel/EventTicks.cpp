@@ -9,11 +9,18 @@ namespace {
 
 constexpr Tick MostTicksInShort = 64 * 64 - 1;
 
+// The word of a tick's bit. Ticks given are never negative, so they are
+// shifted as unsigned numbers, which widen to an index at no cost.
+std::size_t WordOf(Tick tick)
+{
+    return static_cast<std::uint32_t>(tick) >> 6;
+}
+
 // The events in `word` before tick `from` of it, plus those of the words
 // before it: `from` is a tick of the generation or its length.
 int Below(Tick from, const std::uint64_t* ticks, const int* before)
 {
-    const auto word = static_cast<std::size_t>(from >> 6);
+    const std::size_t word = WordOf(from);
     const std::uint64_t below = ticks[word] & ((std::uint64_t {1} << (from & 63)) - 1);
     return before[word] + std::popcount(below);
 }
@@ -27,7 +34,7 @@ int Below(Tick from, const std::uint64_t* ticks, const int* before)
 [[gnu::always_inline]] inline int BelowInLong(Tick from, const std::uint64_t* ticks,
     const std::uint64_t* words, std::size_t lastWord, const int* before, int count)
 {
-    const auto word = static_cast<std::size_t>(from >> 6);
+    const std::size_t word = WordOf(from);
     if (ticks[word] != 0)
         return Below(from, ticks, before);
     if (word >= lastWord)
@@ -64,7 +71,7 @@ ZELCALC_VECTOR_KERNEL void EventTicks::Add(std::span<const Tick> ticks)
 {
     std::uint64_t* const bits = ticks_.data();
     for (const Tick t : ticks)
-        bits[static_cast<std::size_t>(t >> 6)] |= std::uint64_t {1} << (t & 63);
+        bits[WordOf(t)] |= std::uint64_t {1} << (t & 63);
     if (!short_) {
         std::uint64_t* const words = words_.data();
         for (const Tick t : ticks)
@@ -110,11 +117,13 @@ ZELCALC_VECTOR_KERNEL void EventTicks::CountBefore(
     if (!short_) {
         const std::uint64_t* const words = words_.data();
         for (const Tick f : from)
-            ++counts[BelowInLong(f, ticks, words, lastWord_, before, count_)];
+            ++counts[static_cast<std::uint32_t>(
+                BelowInLong(f, ticks, words, lastWord_, before, count_))];
         return;
     }
+    // A count is never negative: as an unsigned number it needs no widening.
     for (const Tick f : from)
-        ++counts[Below(f, ticks, before)];
+        ++counts[static_cast<std::uint32_t>(Below(f, ticks, before))];
 }
 
 void EventTicks::Clear(std::span<const Tick> added)

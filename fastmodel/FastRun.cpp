@@ -18,17 +18,26 @@ namespace {
 // every loop, which costs as much as a loop over 50 timelines.
 
 // Each pair of draws in order, exchanged when the death is drawn earlier;
-// with carried timelines, those take their slots.
-ZELCALC_VECTOR_KERNEL void PairUp(const Tick* __restrict times, std::size_t slots,
-    const std::uint8_t* __restrict carried, bool withCarried, const Tick* __restrict carriedBirth,
+// with carried timelines, those take their slots. Returns the population's
+// lowest and highest time, which the duplicate removal needs: found here, in
+// the same vectors, they cost next to nothing.
+ZELCALC_VECTOR_KERNEL TimeBounds PairUp(const Tick* __restrict times, std::size_t slots,
+    const std::int32_t* __restrict carried, bool withCarried, const Tick* __restrict carriedBirth,
     const Tick* __restrict carriedDeath, Tick* __restrict birth, Tick* __restrict death)
 {
-    const auto putBack = static_cast<std::uint8_t>(withCarried);
+    const auto putBack = static_cast<std::int32_t>(withCarried);
+    Tick lowest = std::numeric_limits<Tick>::max();
+    Tick highest = std::numeric_limits<Tick>::min();
     for (std::size_t j = 0; j < slots; ++j) {
         const bool isCarried = (carried[j] & putBack) != 0;
-        birth[j] = Select(isCarried, carriedBirth[j], std::min(times[2 * j], times[2 * j + 1]));
-        death[j] = Select(isCarried, carriedDeath[j], std::max(times[2 * j], times[2 * j + 1]));
+        const Tick b = Select(isCarried, carriedBirth[j], std::min(times[2 * j], times[2 * j + 1]));
+        const Tick d = Select(isCarried, carriedDeath[j], std::max(times[2 * j], times[2 * j + 1]));
+        birth[j] = b;
+        death[j] = d;
+        lowest = std::min({lowest, b, d});
+        highest = std::max({highest, b, d});
     }
+    return {lowest, highest};
 }
 
 // For each timeline, the tick of its event: its birth when it is born
@@ -57,17 +66,17 @@ ZELCALC_VECTOR_KERNEL Tick TicksOfEach(const Tick* __restrict birth, const Tick*
 // or later (with no highest living birth, every dead timeline is). True when
 // any is.
 ZELCALC_VECTOR_KERNEL bool MarkCarried(const Tick* __restrict birth, const Tick* __restrict death,
-    std::size_t slots, Tick length, Tick latestBirth, std::uint8_t* __restrict carried,
+    std::size_t slots, Tick length, Tick latestBirth, std::int32_t* __restrict carried,
     Tick* __restrict carriedBirth, Tick* __restrict carriedDeath)
 {
     const Tick last = length - 1;
-    std::uint8_t anyCarried = 0;
+    std::int32_t anyCarried = 0;
     for (std::size_t i = 0; i < slots; ++i) {
         const Tick b = birth[i];
         const Tick d = death[i];
         const bool deadNotPassed = (d <= last) & (d >= latestBirth);
         const bool livingAtEnd = (b <= last) & (d > last);
-        const auto isCarried = static_cast<std::uint8_t>(deadNotPassed | livingAtEnd | (b >= last));
+        const auto isCarried = static_cast<std::int32_t>(deadNotPassed | livingAtEnd | (b >= last));
         carried[i] = isCarried;
         carriedBirth[i] = b - length;
         carriedDeath[i] = d - length;
@@ -140,9 +149,9 @@ std::int64_t FastRun::SetUpGeneration(FastWorkspace& workspace, std::int64_t mos
     // Each round starts with a reseed, which leaves a seeded generator running.
     for (;;) {
         for (int attempt = 0; attempt < AttemptsPerSetUpRound; ++attempt) {
-            DrawAttempt(workspace);
+            const TimeBounds bounds = DrawAttempt(workspace);
             ++attempts;
-            if (workspace.remover_.Remove(population_.birth, population_.death))
+            if (workspace.remover_.Remove(population_.birth, population_.death, bounds))
                 return attempts;
         }
         if (attempts >= mostAttempts) {
@@ -154,14 +163,16 @@ std::int64_t FastRun::SetUpGeneration(FastWorkspace& workspace, std::int64_t mos
     }
 }
 
-void FastRun::DrawAttempt(FastWorkspace& workspace)
+TimeBounds FastRun::DrawAttempt(FastWorkspace& workspace)
 {
     Tick* times = workspace.times_.data();
     generator_.FillTimes(times, 2 * sizes_.timelines, sizes_.freshTimes);
     Population& p = population_;
-    PairUp(times, p.birth.size(), p.carried.data(), statistics_.vGotCarryOver,
-        p.carriedBirth.data(), p.carriedDeath.data(), p.birth.data(), p.death.data());
+    const TimeBounds bounds
+        = PairUp(times, p.birth.size(), p.carried.data(), statistics_.vGotCarryOver,
+            p.carriedBirth.data(), p.carriedDeath.data(), p.birth.data(), p.death.data());
     statistics_.vGotCarryOver = false;
+    return bounds;
 }
 
 GenerationCounts FastRun::EvaluateGeneration(FastWorkspace& workspace, EventObserver* observer)

@@ -123,7 +123,7 @@ private:
         int count = 0;
         Tick latestBirth = 0; // the highest living birth at the last tick
     };
-    void DrawAttempt(FastWorkspace& workspace);
+    TimeBounds DrawAttempt(FastWorkspace& workspace);
     EventsFound FindEvents(FastWorkspace& workspace);
     Tick HighestLivingBirthAtZero() const;
     GenerationCounts FindPassings(FastWorkspace& workspace, int events);

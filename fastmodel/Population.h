@@ -23,9 +23,12 @@ struct Population
 
     std::vector<Tick> birth;
     std::vector<Tick> death;
-    // Set at the end of a generation for the timelines the next one takes
-    // in, with their times shifted back by the generation's length.
-    std::vector<std::uint8_t> carried;
+    // Set (1, else 0) at the end of a generation for the timelines the next
+    // one takes in, with their times shifted back by the generation's
+    // length. As wide as a time, so that the loops over the timelines that
+    // read or set it run on vectors of eight times, not of 32 marks with a
+    // long tail of single steps at 50 timelines.
+    std::vector<std::int32_t> carried;
     std::vector<Tick> carriedBirth;
     std::vector<Tick> carriedDeath;
 

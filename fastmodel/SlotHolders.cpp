@@ -2,15 +2,10 @@
 #include "SlotHolders.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "VectorKernel.h"
 
-namespace {
-
-// The lowest and the highest time of the population.
-ZELCALC_VECTOR_KERNEL std::pair<Tick, Tick> Extremes(
-    std::span<const Tick> birth, std::span<const Tick> death)
+ZELCALC_VECTOR_KERNEL TimeBounds BoundsOf(std::span<const Tick> birth, std::span<const Tick> death)
 {
     Tick lowest = birth.front();
     Tick highest = birth.front();
@@ -21,14 +16,7 @@ ZELCALC_VECTOR_KERNEL std::pair<Tick, Tick> Extremes(
     return {lowest, highest};
 }
 
-// Whether every time of the population lies in the table.
-template <class Entry>
-bool InTable(
-    const TimeTable<Entry>& table, std::span<const Tick> birth, std::span<const Tick> death)
-{
-    const auto [lowest, highest] = Extremes(birth, death);
-    return table.Holds(lowest, highest);
-}
+namespace {
 
 // Empties the entries of the population's times, the only ones a removal
 // leaves holding anyone, and forgets the times outside the table.
@@ -60,9 +48,9 @@ void EmptyEntries(
 // come first, so that no death is held yet when they enter.
 
 std::size_t SlotMasks::EnterAll(
-    std::span<const Tick> birth, std::span<const Tick> death, Tick* shared)
+    std::span<const Tick> birth, std::span<const Tick> death, TimeBounds bounds, Tick* shared)
 {
-    inTable_ = InTable(table_, birth, death);
+    inTable_ = table_.Holds(bounds.lowest, bounds.highest);
     return inTable_ ? EnterAllIn(TimeTable<Entry>::Direct(table_), birth, death, shared)
                     : EnterAllIn(TimeTable<Entry>::View(table_), birth, death, shared);
 }
@@ -102,9 +90,9 @@ SlotLists::SlotLists(Tick lowest, Tick highest, int timelines)
 }
 
 std::size_t SlotLists::EnterAll(
-    std::span<const Tick> birth, std::span<const Tick> death, Tick* shared)
+    std::span<const Tick> birth, std::span<const Tick> death, TimeBounds bounds, Tick* shared)
 {
-    inTable_ = InTable(table_, birth, death);
+    inTable_ = table_.Holds(bounds.lowest, bounds.highest);
     return inTable_ ? EnterAllIn(TimeTable<Entry>::Direct(table_), birth, death, shared)
                     : EnterAllIn(TimeTable<Entry>::View(table_), birth, death, shared);
 }

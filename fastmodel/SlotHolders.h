@@ -12,6 +12,14 @@
 // Which of their two times the slots in question hold.
 enum class Kind { Births, Deaths };
 
+// The lowest and the highest time of a population.
+struct TimeBounds
+{
+    Tick lowest = 0;
+    Tick highest = 0;
+};
+TimeBounds BoundsOf(std::span<const Tick> birth, std::span<const Tick> death);
+
 // The two ways DuplicateRemover keeps which slots hold each time, with the
 // same operations: for up to 64 timelines a word of bits each for the
 // births and the deaths at a time, tested, split and joined in an
@@ -60,10 +68,14 @@ public:
     SlotMasks(Tick lowest, Tick highest, int timelines) : table_(lowest, highest, timelines) { }
 
     TimeTable<Entry>& Table() { return table_; }
-    // Enters every slot's times; writes the times found already held to
-    // `shared` and returns how many there are (a time held thrice comes
-    // twice).
-    std::size_t EnterAll(std::span<const Tick> birth, std::span<const Tick> death, Tick* shared);
+    // Since the last EnterAll: whether every time of the population, and so
+    // every time a nudge takes one of them to, lies in the table.
+    bool AllInTable() const { return inTable_; }
+    // Enters every slot's times, which lie within `bounds`; writes the
+    // times found already held to `shared` and returns how many there are (a
+    // time held thrice comes twice).
+    std::size_t EnterAll(
+        std::span<const Tick> birth, std::span<const Tick> death, TimeBounds bounds, Tick* shared);
     // Empties the entries of the times the slots hold.
     void EmptyAll(std::span<const Tick> birth, std::span<const Tick> death);
 
@@ -166,7 +178,11 @@ public:
     SlotLists(Tick lowest, Tick highest, int timelines);
 
     TimeTable<Entry>& Table() { return table_; }
-    std::size_t EnterAll(std::span<const Tick> birth, std::span<const Tick> death, Tick* shared);
+    // Since the last EnterAll: whether every time of the population, and so
+    // every time a nudge takes one of them to, lies in the table.
+    bool AllInTable() const { return inTable_; }
+    std::size_t EnterAll(
+        std::span<const Tick> birth, std::span<const Tick> death, TimeBounds bounds, Tick* shared);
     void EmptyAll(std::span<const Tick> birth, std::span<const Tick> death);
 
     template <Kind kind> bool Any(const Entry& e) const { return Of<kind>(e) >= 0; }

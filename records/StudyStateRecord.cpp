@@ -134,7 +134,9 @@ SavedRun RunOf(const Json& json)
     Population& p = run.population;
     p.birth = NumbersOf<Tick>(population, "birth");
     p.death = NumbersOf<Tick>(population, "death");
-    p.carried = NumbersOf<std::uint8_t>(population, "carried");
+    // Read as bytes, so that a mark out of their range is refused as before.
+    const auto carried = NumbersOf<std::uint8_t>(population, "carried");
+    p.carried.assign(carried.begin(), carried.end());
     p.carriedBirth = NumbersOf<Tick>(population, "carried_birth");
     p.carriedDeath = NumbersOf<Tick>(population, "carried_death");
     run.samples = SamplesOf(ArrayOf(json, "samples"));
@@ -210,7 +212,7 @@ bool Fits(const SavedRun& run, const std::vector<Point>& points)
         && p.carried.size() == sized.carried.size()
         && p.carriedBirth.size() == sized.carriedBirth.size()
         && p.carriedDeath.size() == sized.carriedDeath.size()
-        && std::all_of(p.carried.begin(), p.carried.end(), [](std::uint8_t c) { return c <= 1; });
+        && std::all_of(p.carried.begin(), p.carried.end(), [](std::int32_t c) { return c <= 1; });
 }
 
 } // namespace

@@ -40,7 +40,7 @@ std::vector<int> GroupNames(NoeticGroups& groups, int timelines)
 
 // The carried timelines' times; the others do not count.
 std::vector<Tick> CarriedTimes(
-    const std::vector<std::uint8_t>& carried, const std::vector<Tick>& times)
+    const std::vector<std::int32_t>& carried, const std::vector<Tick>& times)
 {
     std::vector<Tick> kept;
     for (std::size_t i = 0; i < carried.size(); ++i)

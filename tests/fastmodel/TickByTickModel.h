@@ -120,7 +120,7 @@ public:
     }
 
     std::vector<Tick> birth, death;
-    std::vector<std::uint8_t> carried;
+    std::vector<std::int32_t> carried;
     std::vector<Tick> carriedBirth, carriedDeath;
     RunStatistics statistics;
     std::vector<TickByTickEvent> events; // of the last generation
