@@ -81,13 +81,14 @@ const char* Takes(ValueKind kind)
     return "an integer, an array of integers or a string";
 }
 
-// A key as the messages name it: control characters, which a quoted key may
-// hold, written as escapes so that the message stays one line.
-std::string Shown(std::string_view name)
+// Text with its control characters, which a quoted key or the parser's
+// quote of the input may hold, written as escapes so that a message stays one
+// line.
+std::string Escaped(std::string_view text)
 {
     static constexpr char Digits[] = "0123456789abcdef";
-    std::string shown = "'";
-    for (const char c : name) {
+    std::string shown;
+    for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '\n')
             shown += "\\n";
@@ -98,7 +99,13 @@ std::string Shown(std::string_view name)
         else
             shown += c;
     }
-    return shown + "'";
+    return shown;
+}
+
+// A key as the messages name it.
+std::string Shown(std::string_view name)
+{
+    return "'" + Escaped(name) + "'";
 }
 
 bool HasControlCharacter(std::string_view text)
@@ -193,7 +200,7 @@ std::string ParseError(const toml::parse_error& e, std::string_view text)
         if (std::string key = KeyOfLine(text, at.line); !key.empty())
             return where + ": " + Shown(key) + " comes twice";
     }
-    return where + ": " + std::string(description);
+    return where + ": " + Escaped(description);
 }
 
 } // namespace
