@@ -116,20 +116,20 @@ INSTANTIATE_TEST_SUITE_P(Table, AtOtherSizes,
     [](const auto& info) { return std::string(info.param.name); });
 
 // Populations only other sizes lead to, handed to both directly.
-struct HandCase
+struct SizedHandCase
 {
     const char* name;
     ModelSizes sizes;
     std::vector<std::pair<Tick, Tick>> timelines; // the first slots; the rest born late
 };
 
-class HandMadeAtOtherSizes : public ::testing::TestWithParam<HandCase>
+class HandMadeAtOtherSizes : public ::testing::TestWithParam<SizedHandCase>
 {
 };
 
 TEST_P(HandMadeAtOtherSizes, FastModelMatchesTheTickByTickModel)
 {
-    const HandCase& c = GetParam();
+    const SizedHandCase& c = GetParam();
     FastRun fast(c.sizes, 0);
     FastWorkspace workspace(c.sizes);
     TickByTickModel plain(c.sizes, 0);
@@ -149,18 +149,18 @@ TEST_P(HandMadeAtOtherSizes, FastModelMatchesTheTickByTickModel)
 INSTANTIATE_TEST_SUITE_P(Table, HandMadeAtOtherSizes,
     ::testing::Values(
         // A generation of 1,000 ticks carries a death at 1 to -999: a time, not "nothing".
-        HandCase {"carried_death_of_minus_999_passes", {10, 900, 1000},
+        SizedHandCase {"carried_death_of_minus_999_passes", {10, 900, 1000},
             {{-1200, -999}, {5, 40}, {-999, 20}}},
-        HandCase {"birth_of_minus_999_lives", {10, 900, 1000}, {{-999, 30}, {10, 50}}},
-        HandCase {"dead_far_below_pass_at_the_first_event", {10, 900, 5000},
+        SizedHandCase {"birth_of_minus_999_lives", {10, 900, 1000}, {{-999, 30}, {10, 50}}},
+        SizedHandCase {"dead_far_below_pass_at_the_first_event", {10, 900, 5000},
             {{-9000, -6000}, {-7000, -5001}, {100, 200}}},
-        HandCase {"no_event_carries_every_dead_timeline", {10, 900, 1000},
+        SizedHandCase {"no_event_carries_every_dead_timeline", {10, 900, 1000},
             {{-3000, -2000}, {-1500, -999}, {-5, -1}}},
-        HandCase {"living_at_zero_without_event_sets_the_bar", {10, 900, 1000},
+        SizedHandCase {"living_at_zero_without_event_sets_the_bar", {10, 900, 1000},
             {{-3000, -2000}, {-500, 400}, {-1500, -999}}},
-        HandCase {
+        SizedHandCase {
             "reversed_pair_inside_the_generation", {10, 50, 600}, {{49, 48}, {10, 30}, {60, 70}}},
-        HandCase {"events_past_the_first_word_of_words", {12, 100000, 100000},
+        SizedHandCase {"events_past_the_first_word_of_words", {12, 100000, 100000},
             {{5000, 90000}, {70000, 70001}, {60000, 80000}, {69000, 69500}}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -13,6 +13,7 @@
 
 #include "Ratios.h"
 #include "Report.h"
+#include "WrittenReport.h"
 
 namespace {
 
@@ -55,22 +56,6 @@ std::vector<RunResult> RunsWith(double odd, std::size_t points)
         }
     }
     return runs;
-}
-
-std::string Written(
-    OutputFormat format, const ReportContext& context, const std::vector<RunResult>& runs)
-{
-    std::FILE* file = std::tmpfile();
-    CheckedOutput out(fileno(file));
-    const auto report = Report::Make(format, false, out);
-    report->Begin(context);
-    report->End(context, runs);
-    EXPECT_TRUE(out.Flush());
-    std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
-    std::rewind(file);
-    EXPECT_EQ(std::fread(text.data(), 1, text.size(), file), text.size());
-    std::fclose(file);
-    return text;
 }
 
 class OddResults : public ::testing::TestWithParam<OddValue>

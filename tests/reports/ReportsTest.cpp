@@ -10,10 +10,9 @@
 
 #include "Ratios.h"
 #include "Report.h"
+#include "WrittenReport.h"
 
 namespace {
-
-using Json = nlohmann::json;
 
 // A run of `point` whose three ratios hold these values, all computed.
 RunResult RunWith(std::size_t point, std::uint64_t run, float merged, float exNihilo, float nr)
@@ -42,26 +41,6 @@ ReportContext ContextOf(const Experiment& e)
     c.swept = SweptParameters(e);
     c.runs = e.runs;
     return c;
-}
-
-// The report of `runs` in `format`, as it is written.
-std::string Written(OutputFormat format, const ReportContext& c, const std::vector<RunResult>& runs)
-{
-    std::FILE* file = std::tmpfile();
-    std::string text;
-    {
-        CheckedOutput out(fileno(file));
-        const auto report = Report::Make(format, false, out);
-        report->Begin(c);
-        report->End(c, runs);
-        EXPECT_TRUE(out.Flush());
-    }
-    std::rewind(file);
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        text.append(buffer, n);
-    std::fclose(file);
-    return text;
 }
 
 std::vector<std::string> Fields(const std::string& line)
@@ -124,10 +103,11 @@ TEST(CsvSweepRows, EachIntervalColumnHoldsItsOwnBound)
         }
     }
     // The JSON report's points say the same.
-    const Json json = Json::parse(Written(OutputFormat::Json, ContextOf(e), runs));
+    const nlohmann::json json
+        = nlohmann::json::parse(Written(OutputFormat::Json, ContextOf(e), runs));
     for (std::size_t p = 0; p < 2; ++p) {
         for (const Ratio& ratio : Ratios) {
-            const Json& entry = json["points"][p]["ratios"][ratio.name];
+            const nlohmann::json& entry = json["points"][p]["ratios"][ratio.name];
             EXPECT_DOUBLE_EQ(std::stod(rows[1 + p][column(std::string(ratio.name) + "_ci95_high")]),
                 entry["ci95_high"].get<double>())
                 << ratio.name << " at point " << p;
@@ -155,7 +135,7 @@ TEST(SaturatedRun, IsMarkedAndWarnedOfInEveryFormat)
         << text;
     EXPECT_EQ(text.find("generator seed 100 reached"), std::string::npos) << text;
 
-    const Json json = Json::parse(Written(OutputFormat::Json, c, runs));
+    const nlohmann::json json = nlohmann::json::parse(Written(OutputFormat::Json, c, runs));
     ASSERT_EQ(json["run_results"].size(), 2U);
     EXPECT_EQ(json["run_results"][0]["saturated"], false);
     EXPECT_TRUE(json["run_results"][0]["saturated_at"].is_null());

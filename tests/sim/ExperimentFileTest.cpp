@@ -190,7 +190,7 @@ struct GoodFile
     const char* same; // the command line that gives the same study
 };
 
-std::vector<std::string> Split(const std::string& text)
+std::vector<std::string> Words(const std::string& text)
 {
     std::vector<std::string> args;
     for (std::size_t at = 0; at < text.size();) {
@@ -232,10 +232,10 @@ TEST_F(ExperimentFile, GivesTheStudyOfItsCommandLine)
         {"", "", ""},
     };
     for (const GoodFile& c : cases) {
-        std::vector<std::string> extra = Split(c.extra);
+        std::vector<std::string> extra = Words(c.extra);
         const CommandLine file = WithFile(c.contents, extra);
         EXPECT_EQ(file.error, "") << c.contents;
-        EXPECT_EQ(Everything(file), Everything(ParseCommandLine(Split(c.same), 4))) << c.contents;
+        EXPECT_EQ(Everything(file), Everything(ParseCommandLine(Words(c.same), 4))) << c.contents;
     }
 }
 

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// A report written in process, as the study command writes it to a file.
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "CheckedOutput.h"
+#include "Report.h"
+
+// The report of `runs` in `format`, as it is written.
+inline std::string Written(
+    OutputFormat format, const ReportContext& context, const std::vector<RunResult>& runs)
+{
+    std::FILE* file = std::tmpfile();
+    {
+        CheckedOutput out(fileno(file));
+        const auto report = Report::Make(format, false, out);
+        report->Begin(context);
+        report->End(context, runs);
+        EXPECT_TRUE(out.Flush());
+    }
+    std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
+    std::rewind(file);
+    EXPECT_EQ(std::fread(text.data(), 1, text.size(), file), text.size());
+    std::fclose(file);
+    return text;
+}
