@@ -31,31 +31,33 @@ ZELCALC_VECTOR_KERNEL void TwistWords(std::uint64_t* words)
     words[StateSize - 1] = mix(words[StateSize - 1], words[0], words[Shift - 1]);
 }
 
-// Each word tempered and turned into a draw exactly as the standard generator
-// and UnitInterval give it: the top 53 bits of the tempered word as two
-// halves, each made a double by placing it in the mantissa of 2^52 (exact,
-// as both are below 2^52), then joined and scaled by 2^-53 (exact too).
-ZELCALC_VECTOR_KERNEL void DrawsOf(const std::uint64_t* words, double* draws)
+// A word of the block tempered as the standard generator tempers it, and
+// its top 53 bits made a double (exactly, as they are below 2^53) in the
+// way compilers convert 64-bit numbers without a vector instruction for it:
+// the high and low halves placed in the mantissas of 2^84 and 2^52, the two
+// offsets taken off the first, the second added (every step exact).
+inline double DrawBits(std::uint64_t y)
 {
+    y ^= (y >> 29) & 0x5555555555555555ULL;
+    y ^= (y << 17) & 0x71D67FFFEDA60000ULL;
+    y ^= (y << 37) & 0xFFF7EEE000000000ULL;
+    y ^= y >> 43;
+    const std::uint64_t bits = y >> 11;
+    constexpr std::uint64_t TwoTo84 = 0x4530000000000000ULL; // the bits of 2^84
     constexpr std::uint64_t TwoTo52 = 0x4330000000000000ULL; // the bits of 2^52
-    for (int k = 0; k < StateSize; ++k) {
-        std::uint64_t y = words[k];
-        y ^= (y >> 29) & 0x5555555555555555ULL;
-        y ^= (y << 17) & 0x71D67FFFEDA60000ULL;
-        y ^= (y << 37) & 0xFFF7EEE000000000ULL;
-        y ^= y >> 43;
-        const std::uint64_t bits = y >> 11;
-        const double high = std::bit_cast<double>((bits >> 32) | TwoTo52) - 0x1p52;
-        const double low = std::bit_cast<double>((bits & 0xFFFFFFFFULL) | TwoTo52) - 0x1p52;
-        draws[k] = (high * 0x1p32 + low) * 0x1p-53;
-    }
+    const double high = std::bit_cast<double>((bits >> 32) | TwoTo84) - (0x1p84 + 0x1p52);
+    const double low = std::bit_cast<double>((bits & 0xFFFFFFFFULL) | TwoTo52);
+    return high + low;
 }
 
-// floor(r * range) of a product that is never negative is its truncation.
-ZELCALC_VECTOR_KERNEL void TimesOf(const double* draws, int count, double range, Tick* out)
+// floor(r * range) for each word's draw r = bits * 2^-53. Scaling by a power
+// of two is exact, so bits * (range * 2^-53) rounds to the same double as
+// r * range; a product that is never negative floors by truncation.
+ZELCALC_VECTOR_KERNEL void TimesOf(const std::uint64_t* words, int count, Tick range, Tick* out)
 {
+    const double scale = static_cast<double>(range) * 0x1p-53;
     for (int k = 0; k < count; ++k)
-        out[k] = static_cast<Tick>(draws[k] * range);
+        out[k] = static_cast<Tick>(DrawBits(words[k]) * scale);
 }
 
 } // namespace
@@ -74,13 +76,18 @@ FastRandom::FastRandom(std::uint64_t seed)
 
 FastRandom::FastRandom(const State& state) : state_(state)
 {
-    DrawsOf(state_.words.data(), draws_.data());
+}
+
+double FastRandom::Next()
+{
+    if (state_.next == StateSize)
+        Twist();
+    return DrawBits(state_.words[static_cast<std::size_t>(state_.next++)]) * 0x1p-53;
 }
 
 void FastRandom::Twist()
 {
     TwistWords(state_.words.data());
-    DrawsOf(state_.words.data(), draws_.data());
     state_.next = 0;
 }
 
@@ -90,7 +97,7 @@ void FastRandom::FillTimes(Tick* out, int count, Tick range)
         if (state_.next == StateSize)
             Twist();
         const int chunk = std::min(count, StateSize - state_.next);
-        TimesOf(draws_.data() + state_.next, chunk, static_cast<double>(range), out);
+        TimesOf(state_.words.data() + state_.next, chunk, range, out);
         state_.next += chunk;
         out += chunk;
         count -= chunk;
