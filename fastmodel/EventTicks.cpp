@@ -110,34 +110,20 @@ ZELCALC_VECTOR_KERNEL int EventTicks::Index()
 }
 
 ZELCALC_VECTOR_KERNEL void EventTicks::CountBefore(
-    std::span<const Tick> from, std::int32_t* even, std::int32_t* odd) const
+    std::span<const Tick> from, std::int32_t* counts) const
 {
     const std::uint64_t* const ticks = ticks_.data();
     const int* const before = before_.data();
-    const std::size_t pairs = from.size() / 2;
-    const std::size_t last = from.size() - 1;
-    // A count is never negative: as an unsigned number it needs no widening.
     if (!short_) {
         const std::uint64_t* const words = words_.data();
-        const auto place = [&](Tick f) {
-            return static_cast<std::uint32_t>(
-                BelowInLong(f, ticks, words, lastWord_, before, count_));
-        };
-        for (std::size_t k = 0; k < pairs; ++k) {
-            ++even[place(from[2 * k])];
-            ++odd[place(from[2 * k + 1])];
-        }
-        if (from.size() % 2 != 0)
-            ++even[place(from[last])];
+        for (const Tick f : from)
+            ++counts[static_cast<std::uint32_t>(
+                BelowInLong(f, ticks, words, lastWord_, before, count_))];
         return;
     }
-    const auto place = [&](Tick f) { return static_cast<std::uint32_t>(Below(f, ticks, before)); };
-    for (std::size_t k = 0; k < pairs; ++k) {
-        ++even[place(from[2 * k])];
-        ++odd[place(from[2 * k + 1])];
-    }
-    if (from.size() % 2 != 0)
-        ++even[place(from[last])];
+    // A count is never negative: as an unsigned number it needs no widening.
+    for (const Tick f : from)
+        ++counts[static_cast<std::uint32_t>(Below(f, ticks, before))];
 }
 
 void EventTicks::Clear(std::span<const Tick> added)

@@ -31,11 +31,8 @@ public:
     // The number of events at ticks before `from`, a tick of the generation
     // or its length.
     int Before(Tick from) const { return short_ ? BeforeInShort(from) : BeforeInLong(from); }
-    // Adds 1 to counts[Before(f)] for each f, into `even` for the f at even
-    // places of `from` and into `odd` for the others: the caller adds the
-    // two up. Many timelines pass into the same event (or none), and with one
-    // array each count would wait for the store of the one before.
-    void CountBefore(std::span<const Tick> from, std::int32_t* even, std::int32_t* odd) const;
+    // Adds 1 to counts[Before(f)] for each f.
+    void CountBefore(std::span<const Tick> from, std::int32_t* counts) const;
     // Takes out every event; `added` holds every tick added since the last
     // Clear, and may hold other ticks too.
     void Clear(std::span<const Tick> added);

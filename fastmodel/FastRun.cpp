@@ -85,28 +85,23 @@ ZELCALC_VECTOR_KERNEL bool MarkCarried(const Tick* __restrict birth, const Tick*
     return anyCarried != 0;
 }
 
-// The timelines that pass into each place, the even slots' counts and the
-// odd ones' added up (and the latter emptied for the next generation); and
-// the events at which nobody passes and those at which one timeline does,
-// out of the first `events` places (past them, zeros). The loop goes
-// through all the places, so that its length is the same in every
-// generation.
+// The events at which nobody passes and those at which one timeline does,
+// out of `passedAt`'s places: its first `events` ones, and past them zeros.
+// The loop goes through all the places, so that its length is the same in
+// every generation.
 struct FewPassings
 {
     std::int32_t none = 0;
     std::int32_t one = 0;
 };
-ZELCALC_VECTOR_KERNEL FewPassings JoinPassings(std::int32_t* __restrict passedAt,
-    std::int32_t* __restrict passedAtOdd, std::int32_t places, std::int32_t events)
+ZELCALC_VECTOR_KERNEL FewPassings CountFewPassings(
+    const std::int32_t* __restrict passedAt, std::int32_t places, std::int32_t events)
 {
     FewPassings few;
     for (std::int32_t k = 0; k < places; ++k) {
-        const std::int32_t passed = passedAt[k] + passedAtOdd[k];
-        passedAt[k] = passed;
-        passedAtOdd[k] = 0;
         const bool event = k < events;
-        few.none += static_cast<std::int32_t>(event & (passed == 0));
-        few.one += static_cast<std::int32_t>(event & (passed == 1));
+        few.none += static_cast<std::int32_t>(event & (passedAt[k] == 0));
+        few.one += static_cast<std::int32_t>(event & (passedAt[k] == 1));
     }
     return few;
 }
@@ -119,9 +114,8 @@ FastWorkspace::FastWorkspace(const ModelSizes& sizes)
       times_(2 * static_cast<std::size_t>(sizes.timelines)),
       eventAt_(static_cast<std::size_t>(sizes.timelines)),
       passFrom_(static_cast<std::size_t>(sizes.timelines)),
-      // Rounded up to whole vectors of eight, as JoinPassings reads them.
+      // Rounded up to whole vectors of eight, as CountFewPassings reads them.
       passedAt_((static_cast<std::size_t>(sizes.timelines) + 1 + 7) / 8 * 8),
-      passedAtOdd_(passedAt_.size()),
       newbornAt_(static_cast<std::size_t>(sizes.ticksPerGeneration)),
       passing_(static_cast<std::size_t>(sizes.timelines)),
       passingStart_(static_cast<std::size_t>(sizes.timelines) + 2),
@@ -242,12 +236,12 @@ Tick FastRun::HighestLivingBirthAtZero() const
 GenerationCounts FastRun::FindPassings(FastWorkspace& w, int events)
 {
     std::int32_t* passedAt = w.passedAt_.data();
-    w.events_.CountBefore(w.passFrom_, passedAt, w.passedAtOdd_.data());
-    const FewPassings few = JoinPassings(
-        passedAt, w.passedAtOdd_.data(), static_cast<std::int32_t>(w.passedAt_.size()), events);
+    w.events_.CountBefore(w.passFrom_, passedAt);
     GenerationCounts counts;
     counts.events = events;
     counts.passed = sizes_.timelines - passedAt[events];
+    const FewPassings few
+        = CountFewPassings(passedAt, static_cast<std::int32_t>(w.passedAt_.size()), events);
     counts.exNihilo = few.none;
     counts.unitary = few.one;
     return counts;

@@ -59,8 +59,6 @@ private:
     // past the last event counts those that pass nowhere, and any after it
     // hold 0.
     std::vector<std::int32_t> passedAt_;
-    // The counts of the odd slots while they are made, empty between.
-    std::vector<std::int32_t> passedAtOdd_;
     // When an observer asks: the events' ticks, by tick the newborn at an
     // event, and the slots that pass, event after event (those of event k
     // from passingStart_[k] on; passingNext_ is where the next one goes).
