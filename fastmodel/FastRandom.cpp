@@ -32,32 +32,37 @@ ZELCALC_VECTOR_KERNEL void TwistWords(std::uint64_t* words)
 }
 
 // A word of the block tempered as the standard generator tempers it, and
-// its top 53 bits made a double (exactly, as they are below 2^53) in the
-// way compilers convert 64-bit numbers without a vector instruction for it:
-// the high and low halves placed in the mantissas of 2^84 and 2^52, the two
-// offsets taken off the first, the second added (every step exact).
-inline double DrawBits(std::uint64_t y)
+// its top 53 bits, the draw's, as a double in units of 2^-64 (the draw times
+// 2^64, exact, as 53 bits are), made without a vector instruction for it and
+// with as few shifts as can be, vector shifts being the scarcest of the
+// processor's steps here: the top 21 bits (the ones the last step of the
+// tempering shifts down) placed in the mantissa of 2^95, the next 32 kept
+// where they are in the mantissa of 2^52, the two offsets taken off, the
+// halves added (every step exact).
+inline double ScaledDraw(std::uint64_t y)
 {
     y ^= (y >> 29) & 0x5555555555555555ULL;
     y ^= (y << 17) & 0x71D67FFFEDA60000ULL;
     y ^= (y << 37) & 0xFFF7EEE000000000ULL;
-    y ^= y >> 43;
-    const std::uint64_t bits = y >> 11;
-    constexpr std::uint64_t TwoTo84 = 0x4530000000000000ULL; // the bits of 2^84
+    const std::uint64_t top = y >> 43; // the last step leaves these bits as they are
+    y ^= top;
+    constexpr std::uint64_t TwoTo95 = 0x45E0000000000000ULL; // the bits of 2^95
     constexpr std::uint64_t TwoTo52 = 0x4330000000000000ULL; // the bits of 2^52
-    const double high = std::bit_cast<double>((bits >> 32) | TwoTo84) - (0x1p84 + 0x1p52);
-    const double low = std::bit_cast<double>((bits & 0xFFFFFFFFULL) | TwoTo52);
+    constexpr std::uint64_t Bits11To42 = 0x000007FFFFFFF800ULL;
+    const double high = std::bit_cast<double>(top | TwoTo95) - (0x1p95 + 0x1p52);
+    const double low = std::bit_cast<double>((y & Bits11To42) | TwoTo52);
     return high + low;
 }
 
-// floor(r * range) for each word's draw r = bits * 2^-53. Scaling by a power
-// of two is exact, so bits * (range * 2^-53) rounds to the same double as
-// r * range; a product that is never negative floors by truncation.
+// floor(r * range) for each word's draw r = ScaledDraw * 2^-64. Scaling by
+// a power of two is exact, so ScaledDraw * (range * 2^-64) rounds to the
+// same double as r * range; a product that is never negative floors by
+// truncation.
 ZELCALC_VECTOR_KERNEL void TimesOf(const std::uint64_t* words, int count, Tick range, Tick* out)
 {
-    const double scale = static_cast<double>(range) * 0x1p-53;
+    const double scale = static_cast<double>(range) * 0x1p-64;
     for (int k = 0; k < count; ++k)
-        out[k] = static_cast<Tick>(DrawBits(words[k]) * scale);
+        out[k] = static_cast<Tick>(ScaledDraw(words[k]) * scale);
 }
 
 } // namespace
@@ -82,7 +87,7 @@ double FastRandom::Next()
 {
     if (state_.next == StateSize)
         Twist();
-    return DrawBits(state_.words[static_cast<std::size_t>(state_.next++)]) * 0x1p-53;
+    return ScaledDraw(state_.words[static_cast<std::size_t>(state_.next++)]) * 0x1p-64;
 }
 
 void FastRandom::Twist()
