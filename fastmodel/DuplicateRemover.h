@@ -59,6 +59,8 @@ private:
     using Entry = typename Holders::Entry;
     using Pending = typename Holders::Pending;
 
+    // The entry of a time: a reference into the table, or a handle to its
+    // places in the tables, as the holders keep them.
     decltype(auto) At(Tick time) { return holders_.At(time); }
     bool Shared(const Entry& e) const;
     // Drops the watched times that are no longer shared (and repeats), and
