@@ -50,7 +50,7 @@ inline double ScaledDraw(std::uint64_t y)
     constexpr std::uint64_t TwoTo52 = 0x4330000000000000ULL; // the bits of 2^52
     constexpr std::uint64_t Bits11To42 = 0x000007FFFFFFF800ULL;
     const double high = std::bit_cast<double>(top | TwoTo95) - (0x1p95 + 0x1p52);
-    const double low = std::bit_cast<double>((y & Bits11To42) | TwoTo52);
+    const auto low = std::bit_cast<double>((y & Bits11To42) | TwoTo52);
     return high + low;
 }
 
