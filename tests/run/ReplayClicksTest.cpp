@@ -14,19 +14,6 @@ namespace {
 
 constexpr std::uint64_t ReplaySeed = 2024;
 
-// The progress the status label shows on the way, in percent; -1 for any
-// other text.
-int ProgressShown(const ZELcalculationform& form)
-{
-    const QString text = form.lblStatus->text();
-    static const QString prefix = QStringLiteral("replaying: ");
-    if (!text.startsWith(prefix) || !text.endsWith('%'))
-        return -1;
-    bool number = false;
-    const int percent = text.mid(prefix.size()).chopped(1).toInt(&number);
-    return number ? percent : -1;
-}
-
 } // namespace
 
 class ReplayClicksTest : public QObject

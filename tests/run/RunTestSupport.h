@@ -288,6 +288,19 @@ inline bool RunHasAdvanced(const ZELcalculationform& form)
     return form.Stats.vNumEventsTotal > 0 || form.t > 0;
 }
 
+// The progress the status label shows while the fast model works its way to
+// the run origin's generation, in percent; -1 for any other text.
+inline int ProgressShown(const ZELcalculationform& form)
+{
+    const QString text = form.lblStatus->text();
+    static const QString prefix = QStringLiteral("replaying: ");
+    if (!text.startsWith(prefix) || !text.endsWith('%'))
+        return -1;
+    bool number = false;
+    const int percent = text.mid(prefix.size()).chopped(1).toInt(&number);
+    return number ? percent : -1;
+}
+
 // The wait in progress is a tick's wait.
 inline bool InTickWait(const ZELcalculationform& form)
 {

@@ -146,19 +146,6 @@ private:
     Tick lastTick_ = 0;
 };
 
-// The progress the status label shows while the fast model works its way to
-// the origin's generation, in percent; -1 for any other text.
-int ProgressShown(const ZELcalculationform& form)
-{
-    const QString text = form.lblStatus->text();
-    static const QString prefix = QStringLiteral("replaying: ");
-    if (!text.startsWith(prefix) || !text.endsWith('%'))
-        return -1;
-    bool number = false;
-    const int percent = text.mid(prefix.size()).chopped(1).toInt(&number);
-    return number ? percent : -1;
-}
-
 } // namespace
 
 class SeedReplayTest : public QObject

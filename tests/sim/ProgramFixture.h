@@ -142,6 +142,27 @@ protected:
         return std::nullopt;
     }
 
+    // Starts the program with `args` and kills it outright once `file` is
+    // there; fails when the file has not come within `limit`, or the
+    // program had ended by the time it came.
+    ::testing::AssertionResult KilledOnceWritten(
+        const std::vector<std::string>& args, const fs::path& file, std::chrono::seconds limit)
+    {
+        const pid_t pid = Start(args);
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!fs::exists(file) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (waitpid(pid, nullptr, WNOHANG) != 0)
+            return ::testing::AssertionFailure()
+                << "the program ended before " << file.filename() << " was there";
+        kill(pid, SIGKILL);
+        WaitForExit(pid, std::chrono::seconds(30));
+        if (!fs::exists(file))
+            return ::testing::AssertionFailure()
+                << "no " << file.filename() << " within " << limit.count() << " s";
+        return ::testing::AssertionSuccess();
+    }
+
     std::vector<std::string> Files() const
     {
         std::vector<std::string> names;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "Checkpoint.h"
 #include "ProgramFixture.h"
 
 namespace {
@@ -352,14 +353,8 @@ TEST_F(Program, CheckpointsComeAtTheIntervalAndSurviveAKill)
     const std::string checkpoint = InDir("c.ckpt");
     std::vector<std::string> first = study;
     first.insert(first.end(), {"--checkpoint", checkpoint, "--checkpoint-every", "0.1"});
-    const pid_t pid = Start(first);
     // A checkpoint is written while the study goes on, with no signal.
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!fs::exists(checkpoint) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(5ms);
-    ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the study ended before its first checkpoint";
-    kill(pid, SIGKILL);
-    WaitForExit(pid, 30s);
+    ASSERT_TRUE(KilledOnceWritten(first, checkpoint, 30s));
     std::vector<std::string> resumed = study;
     resumed.insert(resumed.end(), {"--resume", checkpoint});
     ASSERT_EQ(WaitForExit(Start(resumed), 300s), std::optional<int>(0)) << ReadFile(Err());
@@ -375,32 +370,36 @@ TEST_F(Program, CheckpointsComeAtTheIntervalAndSurviveAKill)
 }
 
 // Whatever the interval (here the default minute), the first checkpoint
-// comes within seconds of the start: a study killed outright soon after
-// resumes from it and writes what one that ran through writes.
+// comes within seconds of the start, while the study runs: a checkpoint of
+// this study part of the way through, which a resume takes as it takes any
+// other (that such a one resumes to the outputs of the study that ran
+// through, the test above shows).
 TEST_F(Program, TheFirstCheckpointComesEarly)
 {
-    const std::vector<std::string> study
-        = {"--runs", "2", "--generations", "3000000", "--seed", "6", "--threads", "2"};
+    // Far more than the wait takes: the study is killed long before its end.
+    constexpr std::uint64_t Generations = 100'000'000;
     const std::string checkpoint = InDir("c.ckpt");
-    std::vector<std::string> first = study;
-    first.insert(first.end(), {"--checkpoint", checkpoint});
-    const auto started = std::chrono::steady_clock::now();
-    const pid_t pid = Start(first);
-    while (!fs::exists(checkpoint) && std::chrono::steady_clock::now() < started + 30s)
-        std::this_thread::sleep_for(5ms);
-    ASSERT_TRUE(fs::exists(checkpoint)) << "no checkpoint within half the interval";
-    ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the study ended before its first checkpoint";
-    kill(pid, SIGKILL);
-    WaitForExit(pid, 30s);
-    std::vector<std::string> resumed = study;
-    resumed.insert(resumed.end(), {"--resume", checkpoint});
-    ASSERT_EQ(WaitForExit(Start(resumed), 300s), std::optional<int>(0)) << ReadFile(Err());
-    const std::string told = ReadFile(Err());
-    EXPECT_LT(std::stoll(told.substr(told.find(": ") + 2)), 6000000) << told;
-    std::string args;
-    for (const std::string& word : study)
-        args += word + " ";
-    EXPECT_EQ(ReadFile(Out()), Run(args).out);
+    ASSERT_TRUE(KilledOnceWritten({"--runs", "2", "--generations", std::to_string(Generations),
+                                      "--seed", "6", "--threads", "2", "--checkpoint", checkpoint},
+        checkpoint, 30s))
+        << "30 s is half the default interval";
+
+    Experiment study;
+    study.runs = 2;
+    study.generations = {Generations};
+    study.seed = 6;
+    std::string error;
+    const std::optional<CheckpointContents> read
+        = ReadCheckpoint(checkpoint, {study}, Points(study), error);
+    ASSERT_TRUE(read.has_value()) << error;
+    ASSERT_EQ(read->study.current.slots.size(), 2U);
+    std::int64_t done = 0;
+    for (const BatchState::Slot& slot : read->study.current.slots) {
+        ASSERT_TRUE(slot.running.has_value());
+        done += slot.running->result.generations;
+    }
+    EXPECT_GT(done, 0);
+    EXPECT_LT(done, 2 * static_cast<std::int64_t>(Generations));
 }
 
 // A checkpoint that is damaged, cut short, of another version or of another
