@@ -12,7 +12,6 @@ DuplicateSweeps<Holders>::DuplicateSweeps(const ModelSizes& sizes)
       // generations (its death above 0, its birth then above minus the
       // range) and dies within a generation or two more.
       holders_(-(sizes.freshTimes + 2 * sizes.ticksPerGeneration), highest_, sizes.timelines),
-      direct_(holders_.Table()),
       watched_(sizes.timelines),
       births_(sizes.timelines),
       deaths_(sizes.timelines),
@@ -45,7 +44,7 @@ template <class Holders> bool DuplicateSweeps<Holders>::KeepShared()
 {
     std::size_t count = 0;
     for (const Tick time : watched_) {
-        const Entry& e = At(time);
+        const auto& e = At(time);
         holders_.template MarkIfTwo<Kind::Births>(births_, e);
         holders_.template MarkIfTwo<Kind::Deaths>(deaths_, e);
         holders_.MarkBirthsWithDeaths(cross_, e);
@@ -69,11 +68,11 @@ void DuplicateSweeps<Holders>::SweepOne(Pending& pending, std::span<Tick> times)
 {
     for (int i; (i = pending.TakeLowest()) >= 0;) {
         const Tick from = times[static_cast<std::size_t>(i)];
-        Entry& e = At(from);
+        auto&& e = At(from);
         if (!holders_.template Two<kind>(e))
             continue;
         const Tick to = Nudge(from, highest_);
-        Entry& target = At(to);
+        auto&& target = At(to);
         holders_.template MoveOthers<kind>(e, target, i, to, times);
         holders_.template MarkAboveIfTwo<kind>(pending, target, i);
         holders_.MarkBirthsWithDeaths(cross_, target);
@@ -91,11 +90,11 @@ template <class Holders> void DuplicateSweeps<Holders>::SweepCross()
 {
     for (int i; (i = cross_.TakeLowest()) >= 0;) {
         const Tick from = birth_[static_cast<std::size_t>(i)];
-        Entry& e = At(from);
+        auto&& e = At(from);
         if (!holders_.template Any<Kind::Deaths>(e))
             continue;
         const Tick to = Nudge(from, highest_);
-        Entry& target = At(to);
+        auto&& target = At(to);
         holders_.template MoveAll<Kind::Deaths>(e, target, to, death_);
         holders_.template MarkAbove<Kind::Births>(cross_, target, i);
         WatchIfShared(to, target);
@@ -110,8 +109,6 @@ bool DuplicateSweeps<Holders>::Remove(
     birth_ = birth;
     death_ = death;
     watched_.resize(holders_.EnterAll(birth, death, bounds, watched_.begin()));
-    direct_ = typename TimeTable<Entry>::Direct(holders_.Table());
-    inTable_ = holders_.AllInTable();
     bool unique = false;
     for (int pass = 0; pass < MostDuplicatePasses && !unique; ++pass) {
         unique = !KeepShared();

@@ -59,9 +59,9 @@ private:
     using Entry = typename Holders::Entry;
     using Pending = typename Holders::Pending;
 
-    // Without a test of the table's bounds in a removal whose times all lie
-    // in it, which is nearly every one.
-    Entry& At(Tick time) { return inTable_ ? direct_[time] : holders_.Table()[time]; }
+    // The entry of a time: a reference into the table, or a handle to its
+    // places in the tables, as the holders keep them.
+    decltype(auto) At(Tick time) { return holders_.At(time); }
     bool Shared(const Entry& e) const;
     // Drops the watched times that are no longer shared (and repeats), and
     // marks the slots the births and deaths sweeps start from; false when
@@ -73,10 +73,6 @@ private:
 
     Tick highest_;
     Holders holders_;
-    // Taken afresh at each removal, so that a moved remover looks up its own
-    // table.
-    typename TimeTable<Entry>::Direct direct_;
-    bool inTable_ = false;
     WatchedTimes watched_;
     Pending births_, deaths_, cross_;
     std::span<Tick> birth_, death_;

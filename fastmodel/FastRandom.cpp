@@ -31,31 +31,38 @@ ZELCALC_VECTOR_KERNEL void TwistWords(std::uint64_t* words)
     words[StateSize - 1] = mix(words[StateSize - 1], words[0], words[Shift - 1]);
 }
 
-// Each word tempered and turned into a draw exactly as the standard generator
-// and UnitInterval give it: the top 53 bits of the tempered word as two
-// halves, each made a double by placing it in the mantissa of 2^52 (exact,
-// as both are below 2^52), then joined and scaled by 2^-53 (exact too).
-ZELCALC_VECTOR_KERNEL void DrawsOf(const std::uint64_t* words, double* draws)
+// A word of the block tempered as the standard generator tempers it, and
+// its top 53 bits, the draw's, as a double in units of 2^-64 (the draw times
+// 2^64, exact, as 53 bits are), made without a vector instruction for it and
+// with as few shifts as can be, vector shifts being the scarcest of the
+// processor's steps here: the top 21 bits (the ones the last step of the
+// tempering shifts down) placed in the mantissa of 2^95, the next 32 kept
+// where they are in the mantissa of 2^52, the two offsets taken off, the
+// halves added (every step exact).
+inline double ScaledDraw(std::uint64_t y)
 {
+    y ^= (y >> 29) & 0x5555555555555555ULL;
+    y ^= (y << 17) & 0x71D67FFFEDA60000ULL;
+    y ^= (y << 37) & 0xFFF7EEE000000000ULL;
+    const std::uint64_t top = y >> 43; // the last step leaves these bits as they are
+    y ^= top;
+    constexpr std::uint64_t TwoTo95 = 0x45E0000000000000ULL; // the bits of 2^95
     constexpr std::uint64_t TwoTo52 = 0x4330000000000000ULL; // the bits of 2^52
-    for (int k = 0; k < StateSize; ++k) {
-        std::uint64_t y = words[k];
-        y ^= (y >> 29) & 0x5555555555555555ULL;
-        y ^= (y << 17) & 0x71D67FFFEDA60000ULL;
-        y ^= (y << 37) & 0xFFF7EEE000000000ULL;
-        y ^= y >> 43;
-        const std::uint64_t bits = y >> 11;
-        const double high = std::bit_cast<double>((bits >> 32) | TwoTo52) - 0x1p52;
-        const double low = std::bit_cast<double>((bits & 0xFFFFFFFFULL) | TwoTo52) - 0x1p52;
-        draws[k] = (high * 0x1p32 + low) * 0x1p-53;
-    }
+    constexpr std::uint64_t Bits11To42 = 0x000007FFFFFFF800ULL;
+    const double high = std::bit_cast<double>(top | TwoTo95) - (0x1p95 + 0x1p52);
+    const auto low = std::bit_cast<double>((y & Bits11To42) | TwoTo52);
+    return high + low;
 }
 
-// floor(r * range) of a product that is never negative is its truncation.
-ZELCALC_VECTOR_KERNEL void TimesOf(const double* draws, int count, double range, Tick* out)
+// floor(r * range) for each word's draw r = ScaledDraw * 2^-64. Scaling by
+// a power of two is exact, so ScaledDraw * (range * 2^-64) rounds to the
+// same double as r * range; a product that is never negative floors by
+// truncation.
+ZELCALC_VECTOR_KERNEL void TimesOf(const std::uint64_t* words, int count, Tick range, Tick* out)
 {
+    const double scale = static_cast<double>(range) * 0x1p-64;
     for (int k = 0; k < count; ++k)
-        out[k] = static_cast<Tick>(draws[k] * range);
+        out[k] = static_cast<Tick>(ScaledDraw(words[k]) * scale);
 }
 
 } // namespace
@@ -74,13 +81,18 @@ FastRandom::FastRandom(std::uint64_t seed)
 
 FastRandom::FastRandom(const State& state) : state_(state)
 {
-    DrawsOf(state_.words.data(), draws_.data());
+}
+
+double FastRandom::Next()
+{
+    if (state_.next == StateSize)
+        Twist();
+    return ScaledDraw(state_.words[static_cast<std::size_t>(state_.next++)]) * 0x1p-64;
 }
 
 void FastRandom::Twist()
 {
     TwistWords(state_.words.data());
-    DrawsOf(state_.words.data(), draws_.data());
     state_.next = 0;
 }
 
@@ -90,7 +102,7 @@ void FastRandom::FillTimes(Tick* out, int count, Tick range)
         if (state_.next == StateSize)
             Twist();
         const int chunk = std::min(count, StateSize - state_.next);
-        TimesOf(draws_.data() + state_.next, chunk, static_cast<double>(range), out);
+        TimesOf(state_.words.data() + state_.next, chunk, range, out);
         state_.next += chunk;
         out += chunk;
         count -= chunk;

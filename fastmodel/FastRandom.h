@@ -8,8 +8,9 @@
 
 // The 64-bit Mersenne Twister, giving exactly the numbers of std::mt19937_64
 // for the same seed (and so exactly the seeded generator's draws of the
-// reference engine). Each block of 312 words is twisted, tempered and turned
-// into draws in [0, 1) at once, in loops that run on vectors.
+// reference engine). Each block of 312 words is twisted at once, and fresh
+// times are made from its words in one loop that tempers each word, turns it
+// into a draw and scales it to the range, on vectors.
 class FastRandom
 {
 public:
@@ -26,12 +27,7 @@ public:
     explicit FastRandom(const State& state);
 
     // A uniform draw in [0, 1), as the seeded generator gives it.
-    double Next()
-    {
-        if (state_.next == StateSize)
-            Twist();
-        return draws_[static_cast<std::size_t>(state_.next++)];
-    }
+    double Next();
     // The next `count` fresh times: each floor(r * range) for the next draw r.
     void FillTimes(Tick* out, int count, Tick range);
 
@@ -41,5 +37,4 @@ private:
     void Twist();
 
     State state_;
-    std::array<double, StateSize> draws_ {}; // of the block's words
 };

@@ -50,40 +50,60 @@ void EmptyEntries(
 std::size_t SlotMasks::EnterAll(
     std::span<const Tick> birth, std::span<const Tick> death, TimeBounds bounds, Tick* shared)
 {
-    inTable_ = table_.Holds(bounds.lowest, bounds.highest);
-    return inTable_ ? EnterAllIn(TimeTable<Entry>::Direct(table_), birth, death, shared)
-                    : EnterAllIn(TimeTable<Entry>::View(table_), birth, death, shared);
+    inTable_ = births_.Holds(bounds.lowest, bounds.highest);
+    birthsAt_ = TimeTable<Set>::Direct(births_);
+    deathsAt_ = TimeTable<Set>::Direct(deaths_);
+    return inTable_ ? EnterAllIn(birthsAt_, deathsAt_, birth, death, shared)
+                    : EnterAllIn(TimeTable<Set>::View(births_), TimeTable<Set>::View(deaths_),
+                        birth, death, shared);
 }
 
 template <class Lookup>
-std::size_t SlotMasks::EnterAllIn(
-    const Lookup& table, std::span<const Tick> birth, std::span<const Tick> death, Tick* shared)
+std::size_t SlotMasks::EnterAllIn(const Lookup& births, const Lookup& deaths,
+    std::span<const Tick> birth, std::span<const Tick> death, Tick* shared)
 {
     std::size_t count = 0;
-    for (std::size_t i = 0; i < birth.size(); ++i) {
-        Entry& e = table[birth[i]];
-        const Set before = e.births;
-        e.births = before | Set {1} << i;
-        shared[count] = birth[i];
-        count += static_cast<std::size_t>(before != 0);
+    Set slot = 1;
+    for (const Tick t : birth) {
+        Set& holders = births[t];
+        shared[count] = t;
+        count += static_cast<std::size_t>(holders != 0);
+        holders |= slot;
+        slot <<= 1;
     }
-    for (std::size_t i = 0; i < death.size(); ++i) {
-        Entry& e = table[death[i]];
-        const Set before = e.deaths;
-        e.deaths = before | Set {1} << i;
-        shared[count] = death[i];
-        count += static_cast<std::size_t>((before | e.births) != 0);
+    slot = 1;
+    for (const Tick t : death) {
+        Set& holders = deaths[t];
+        shared[count] = t;
+        count += static_cast<std::size_t>((holders | births[t]) != 0);
+        holders |= slot;
+        slot <<= 1;
     }
     return count;
 }
 
+// A birth's entry holds births only at the population's birth times, a
+// death's deaths only at its death times.
 void SlotMasks::EmptyAll(std::span<const Tick> birth, std::span<const Tick> death)
 {
-    EmptyEntries(table_, inTable_, birth, death);
+    if (inTable_) {
+        for (const Tick t : birth)
+            birthsAt_[t] = 0;
+        for (const Tick t : death)
+            deathsAt_[t] = 0;
+        return;
+    }
+    for (const Tick t : birth)
+        births_.EmptyInTable(t);
+    for (const Tick t : death)
+        deaths_.EmptyInTable(t);
+    births_.ClearOverflow();
+    deaths_.ClearOverflow();
 }
 
 SlotLists::SlotLists(Tick lowest, Tick highest, int timelines)
     : table_(lowest, highest, timelines),
+      direct_(table_),
       nextBirth_(static_cast<std::size_t>(timelines) + 1, -1),
       nextDeath_(static_cast<std::size_t>(timelines) + 1, -1)
 {
@@ -93,7 +113,8 @@ std::size_t SlotLists::EnterAll(
     std::span<const Tick> birth, std::span<const Tick> death, TimeBounds bounds, Tick* shared)
 {
     inTable_ = table_.Holds(bounds.lowest, bounds.highest);
-    return inTable_ ? EnterAllIn(TimeTable<Entry>::Direct(table_), birth, death, shared)
+    direct_ = TimeTable<Entry>::Direct(table_);
+    return inTable_ ? EnterAllIn(direct_, birth, death, shared)
                     : EnterAllIn(TimeTable<Entry>::View(table_), birth, death, shared);
 }
 

@@ -28,12 +28,15 @@ TimeBounds BoundsOf(std::span<const Tick> birth, std::span<const Tick> death);
 //
 // Between two calls of Remove every entry holds nobody: each call empties
 // the entries of the times its slots end at, the only ones it leaves
-// holding anyone. The loops through every slot look the times up without a
-// test when the population lies in the table, as it does in any run but
-// one of odd sizes: nudges keep times between the lowest of them and the
-// top of the range of fresh times.
+// holding anyone. The loops through every slot, and At, look the times up
+// without a test when the population lies in the table, as it does in any
+// run but one of odd sizes: nudges keep times between the lowest of them
+// and the top of the range of fresh times.
 
-// Up to 64 timelines.
+// Up to 64 timelines. The births' and the deaths' bits are two tables, one
+// word a time each, so that a time's place in either is its index scaled by
+// the word's size, which the processor's addressing takes for nothing; an
+// entry is the pair of places.
 class SlotMasks
 {
 public:
@@ -41,8 +44,8 @@ public:
     using Set = std::uint64_t;
     struct Entry
     {
-        Set births = 0;
-        Set deaths = 0;
+        Set* births;
+        Set* deaths;
     };
     // The slots a sweep has still to visit.
     class Pending
@@ -65,12 +68,21 @@ public:
         Set bits_ = 0;
     };
 
-    SlotMasks(Tick lowest, Tick highest, int timelines) : table_(lowest, highest, timelines) { }
+    SlotMasks(Tick lowest, Tick highest, int timelines)
+        : births_(lowest, highest, timelines),
+          deaths_(lowest, highest, timelines),
+          birthsAt_(births_),
+          deathsAt_(deaths_)
+    {
+    }
 
-    TimeTable<Entry>& Table() { return table_; }
-    // Since the last EnterAll: whether every time of the population, and so
-    // every time a nudge takes one of them to, lies in the table.
-    bool AllInTable() const { return inTable_; }
+    // The entry of a time; without a test of the tables' bounds when the
+    // population entered last lies in them, as nearly every one does.
+    Entry At(Tick time)
+    {
+        return inTable_ ? Entry {&birthsAt_[time], &deathsAt_[time]}
+                        : Entry {&births_[time], &deaths_[time]};
+    }
     // Enters every slot's times, which lie within `bounds`; writes the
     // times found already held to `shared` and returns how many there are (a
     // time held thrice comes twice).
@@ -79,8 +91,8 @@ public:
     // Empties the entries of the times the slots hold.
     void EmptyAll(std::span<const Tick> birth, std::span<const Tick> death);
 
-    template <Kind kind> bool Any(const Entry& e) const { return Of<kind>(e) != 0; }
-    template <Kind kind> bool Two(const Entry& e) const
+    template <Kind kind> bool Any(Entry e) const { return Of<kind>(e) != 0; }
+    template <Kind kind> bool Two(Entry e) const
     {
         const Set s = Of<kind>(e);
         return (s & (s - 1)) != 0;
@@ -88,32 +100,29 @@ public:
     // Adds the holders to `pending`: all of them when there are two or more
     // (MarkIfTwo), all of them (MarkAll), or those above `slot` when there
     // are two or more (MarkAboveIfTwo) or in any case (MarkAbove).
-    template <Kind kind> void MarkIfTwo(Pending& pending, const Entry& e) const
+    template <Kind kind> void MarkIfTwo(Pending& pending, Entry e) const
     {
         pending.Add(Of<kind>(e) & AllOrNone(Two<kind>(e)));
     }
-    template <Kind kind> void MarkAll(Pending& pending, const Entry& e) const
-    {
-        pending.Add(Of<kind>(e));
-    }
-    template <Kind kind> void MarkAboveIfTwo(Pending& pending, const Entry& e, int slot) const
+    template <Kind kind> void MarkAll(Pending& pending, Entry e) const { pending.Add(Of<kind>(e)); }
+    template <Kind kind> void MarkAboveIfTwo(Pending& pending, Entry e, int slot) const
     {
         pending.Add(Of<kind>(e) & Above(slot) & AllOrNone(Two<kind>(e)));
     }
-    template <Kind kind> void MarkAbove(Pending& pending, const Entry& e, int slot) const
+    template <Kind kind> void MarkAbove(Pending& pending, Entry e, int slot) const
     {
         pending.Add(Of<kind>(e) & Above(slot));
     }
     // Adds the births when the entry holds a death too.
-    void MarkBirthsWithDeaths(Pending& pending, const Entry& e) const
+    void MarkBirthsWithDeaths(Pending& pending, Entry e) const
     {
-        pending.Add(e.births & AllOrNone(e.deaths != 0));
+        pending.Add(*e.births & AllOrNone(*e.deaths != 0));
     }
     // Moves the holders in `from` but `keep` (MoveOthers) or all of them
     // (MoveAll) to `to`, which is the entry of `toTime`, and sets their
     // times to it.
     template <Kind kind>
-    void MoveOthers(Entry& from, Entry& to, int keep, Tick toTime, std::span<Tick> times)
+    void MoveOthers(Entry from, Entry to, int keep, Tick toTime, std::span<Tick> times)
     {
         const Set kept = Set {1} << keep;
         const Set moved = Of<kind>(from) & ~kept;
@@ -121,7 +130,7 @@ public:
         Of<kind>(to) |= moved;
         SetTimes(moved, toTime, times);
     }
-    template <Kind kind> void MoveAll(Entry& from, Entry& to, Tick toTime, std::span<Tick> times)
+    template <Kind kind> void MoveAll(Entry from, Entry to, Tick toTime, std::span<Tick> times)
     {
         const Set moved = Of<kind>(from);
         Of<kind>(from) = 0;
@@ -130,28 +139,27 @@ public:
     }
 
 private:
-    template <Kind kind> static Set& Of(Entry& e)
+    template <Kind kind> static Set& Of(Entry e)
     {
-        return kind == Kind::Births ? e.births : e.deaths;
-    }
-    template <Kind kind> static Set Of(const Entry& e)
-    {
-        return kind == Kind::Births ? e.births : e.deaths;
+        return kind == Kind::Births ? *e.births : *e.deaths;
     }
     static Set AllOrNone(bool all) { return 0 - static_cast<Set>(all); }
     // The slots above `slot` (0 .. 63).
     static Set Above(int slot) { return ~((Set {2} << slot) - 1); }
     template <class Lookup>
-    static std::size_t EnterAllIn(const Lookup& table, std::span<const Tick> birth,
-        std::span<const Tick> death, Tick* shared);
+    static std::size_t EnterAllIn(const Lookup& births, const Lookup& deaths,
+        std::span<const Tick> birth, std::span<const Tick> death, Tick* shared);
     static void SetTimes(Set members, Tick time, std::span<Tick> times)
     {
         for (; members != 0; members &= members - 1)
             times[static_cast<std::size_t>(std::countr_zero(members))] = time;
     }
 
-    TimeTable<Entry> table_;
-    bool inTable_ = false; // every time of the population lies in the table
+    TimeTable<Set> births_, deaths_;
+    // Taken afresh at each EnterAll, so that moved holders look up their own
+    // tables.
+    TimeTable<Set>::Direct birthsAt_, deathsAt_;
+    bool inTable_ = false; // every time of the population lies in the tables
 };
 
 // Any number of timelines (up to 32,767, the slots being 16-bit numbers).
@@ -177,10 +185,7 @@ public:
 
     SlotLists(Tick lowest, Tick highest, int timelines);
 
-    TimeTable<Entry>& Table() { return table_; }
-    // Since the last EnterAll: whether every time of the population, and so
-    // every time a nudge takes one of them to, lies in the table.
-    bool AllInTable() const { return inTable_; }
+    Entry& At(Tick time) { return inTable_ ? direct_[time] : table_[time]; }
     std::size_t EnterAll(
         std::span<const Tick> birth, std::span<const Tick> death, TimeBounds bounds, Tick* shared);
     void EmptyAll(std::span<const Tick> birth, std::span<const Tick> death);
@@ -258,6 +263,7 @@ private:
         std::span<const Tick> death, Tick* shared);
 
     TimeTable<Entry> table_;
+    TimeTable<Entry>::Direct direct_; // taken afresh at each EnterAll
     bool inTable_ = false;
     std::vector<std::int16_t> nextBirth_, nextDeath_;
 };

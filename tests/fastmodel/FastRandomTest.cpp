@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The fast generator against the standard library's 64-bit Mersenne Twister
+// and the reference's conversion of its numbers: fresh times at small and
+// the widest ranges, taken in pieces that cross the blocks of 312 words, and
+// draws taken between them, also by a generator resumed from a saved state.
+#include "FastRandom.h"
+
+#include <cmath>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <random>
+#include <vector>
+
+#include "Rules.h"
+
+namespace {
+
+Tick ReferenceTime(std::mt19937_64& reference, Tick range)
+{
+    return static_cast<Tick>(std::floor(UnitInterval(reference()) * range));
+}
+
+struct Ranges
+{
+    std::uint64_t seed;
+    Tick range;
+};
+
+class FreshTimes : public ::testing::TestWithParam<Ranges>
+{
+};
+
+TEST_P(FreshTimes, MatchTheStandardGeneratorPieceByPiece)
+{
+    const Ranges sizes = GetParam();
+    FastRandom fast(sizes.seed);
+    std::mt19937_64 reference(sizes.seed);
+    // Pieces of one, of less and more than a block, and one that ends a
+    // block exactly after the others.
+    for (const int piece : {1, 100, 311, 313, 7, 1000, 140, 5000}) {
+        std::vector<Tick> times(static_cast<std::size_t>(piece));
+        fast.FillTimes(times.data(), piece, sizes.range);
+        for (int k = 0; k < piece; ++k) {
+            ASSERT_EQ(times[static_cast<std::size_t>(k)], ReferenceTime(reference, sizes.range))
+                << "piece of " << piece << ", time " << k;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallAndWide, FreshTimes,
+    ::testing::Values(Ranges {1, 50}, Ranges {1, 900}, Ranges {7, 901}, Ranges {2024, 65536},
+        Ranges {5, 99991}, Ranges {123456789, 100000}));
+
+TEST(Draws, BetweenTimesAndAfterResumingMatchTheStandardGenerator)
+{
+    FastRandom fast(42);
+    std::mt19937_64 reference(42);
+    std::vector<Tick> times(250);
+    for (int round = 0; round < 8; ++round) {
+        for (int k = 0; k < 37; ++k)
+            ASSERT_EQ(fast.Next(), UnitInterval(reference())) << "round " << round;
+        fast.FillTimes(times.data(), static_cast<int>(times.size()), 900);
+        for (const Tick t : times)
+            ASSERT_EQ(t, ReferenceTime(reference, 900)) << "round " << round;
+        FastRandom resumed(fast.Save());
+        fast = resumed;
+    }
+}
+
+} // namespace
