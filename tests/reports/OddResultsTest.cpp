@@ -5,7 +5,6 @@
 // and the CSV its header and rows alone.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <limits>
 #include <nlohmann/json.hpp>

@@ -3,7 +3,6 @@
 // intervals in their own columns, and a run at the counter limit is marked
 // saturated, with a warning, in every format.
 #include <algorithm>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sstream>

@@ -6,18 +6,17 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
-#include <unistd.h>
 
 #include "Report.h"
 #include "RowText.h"
 #include "RunRecord.h"
+#include "WrittenReport.h"
 
 namespace {
 
@@ -69,22 +68,16 @@ std::vector<Row> OddRows()
 // What a report writes with these rows, read back from its file.
 std::string Written(OutputFormat format, const std::vector<Row>& rows)
 {
-    std::FILE* file = std::tmpfile();
-    CheckedOutput out(fileno(file));
     ReportContext context;
     context.points = {Point {}};
     context.runs = 1;
-    const auto report = Report::Make(format, true, out);
-    report->Begin(context);
-    for (const Row& r : rows)
-        EXPECT_TRUE(report->Take(r.id, r.generation, r.statistics, r.counts));
-    report->End(context, {});
-    EXPECT_TRUE(out.Flush());
-    std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
-    std::rewind(file);
-    EXPECT_EQ(std::fread(text.data(), 1, text.size(), file), text.size());
-    std::fclose(file);
-    return text;
+    return WrittenBy([&](CheckedOutput& out) {
+        const auto report = Report::Make(format, true, out);
+        report->Begin(context);
+        for (const Row& r : rows)
+            EXPECT_TRUE(report->Take(r.id, r.generation, r.statistics, r.counts));
+        report->End(context, {});
+    });
 }
 
 // The row's object as nlohmann dumps it, its statistics as their record

@@ -11,16 +11,13 @@
 #include "CheckedOutput.h"
 #include "Report.h"
 
-// The report of `runs` in `format`, as it is written.
-inline std::string Written(
-    OutputFormat format, const ReportContext& context, const std::vector<RunResult>& runs)
+// What `write` writes to an output on a file, read back from the file.
+template <class Write> std::string WrittenBy(Write&& write)
 {
     std::FILE* file = std::tmpfile();
     {
         CheckedOutput out(fileno(file));
-        const auto report = Report::Make(format, false, out);
-        report->Begin(context);
-        report->End(context, runs);
+        write(out);
         EXPECT_TRUE(out.Flush());
     }
     std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
@@ -28,4 +25,15 @@ inline std::string Written(
     EXPECT_EQ(std::fread(text.data(), 1, text.size(), file), text.size());
     std::fclose(file);
     return text;
+}
+
+// The report of `runs` in `format`, as it is written.
+inline std::string Written(
+    OutputFormat format, const ReportContext& context, const std::vector<RunResult>& runs)
+{
+    return WrittenBy([&](CheckedOutput& out) {
+        const auto report = Report::Make(format, false, out);
+        report->Begin(context);
+        report->End(context, runs);
+    });
 }
