@@ -126,6 +126,44 @@ ZELCALC_VECTOR_KERNEL void EventTicks::CountBefore(
         ++counts[static_cast<std::uint32_t>(Below(f, ticks, before))];
 }
 
+namespace {
+
+// The places as bits: a bit is set in `once` at a place's first timeline, in
+// `twice` at its second. Both stay in registers, so that timelines falling
+// on the same place do not wait for each other as counts in memory would.
+template <typename PlaceOf>
+[[gnu::always_inline]] inline EventTicks::Tally TallyPlaces(
+    std::span<const Tick> from, int events, PlaceOf placeOf)
+{
+    std::uint64_t once = 0;
+    std::uint64_t twice = 0;
+    for (const Tick f : from) {
+        const auto place = static_cast<std::uint32_t>(placeOf(f));
+        const std::uint64_t bit = std::uint64_t {1} << (place & 63);
+        twice |= once & bit;
+        once |= bit;
+    }
+    const std::uint64_t eventBits = (std::uint64_t {1} << events) - 1;
+    EventTicks::Tally tally;
+    tally.none = events - std::popcount(once & eventBits);
+    tally.one = std::popcount(once & ~twice & eventBits);
+    return tally;
+}
+
+} // namespace
+
+ZELCALC_VECTOR_KERNEL EventTicks::Tally EventTicks::TallyBefore(std::span<const Tick> from) const
+{
+    const std::uint64_t* const ticks = ticks_.data();
+    const int* const before = before_.data();
+    if (!short_) {
+        const std::uint64_t* const words = words_.data();
+        return TallyPlaces(from, count_,
+            [&](Tick f) { return BelowInLong(f, ticks, words, lastWord_, before, count_); });
+    }
+    return TallyPlaces(from, count_, [&](Tick f) { return Below(f, ticks, before); });
+}
+
 void EventTicks::Clear(std::span<const Tick> added)
 {
     if (short_) {

@@ -33,6 +33,18 @@ public:
     int Before(Tick from) const { return short_ ? BeforeInShort(from) : BeforeInLong(from); }
     // Adds 1 to counts[Before(f)] for each f.
     void CountBefore(std::span<const Tick> from, std::int32_t* counts) const;
+
+    // Of the places Before(f) for each f: the events that none falls on,
+    // and those that exactly one does.
+    struct Tally
+    {
+        std::int32_t none = 0;
+        std::int32_t one = 0;
+    };
+    // Up to this many events the places are bits of one word.
+    static constexpr int MostEventsTallied = 63;
+    // After Index, with at most MostEventsTallied events.
+    Tally TallyBefore(std::span<const Tick> from) const;
     // Takes out every event; `added` holds every tick added since the last
     // Clear, and may hold other ticks too.
     void Clear(std::span<const Tick> added);

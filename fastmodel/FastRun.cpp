@@ -63,26 +63,37 @@ ZELCALC_VECTOR_KERNEL Tick TicksOfEach(const Tick* __restrict birth, const Tick*
 
 // A timeline is carried when it died at or after the highest living birth
 // without passing, lives beyond the generation, or is born at its last tick
-// or later (with no highest living birth, every dead timeline is). True when
-// any is.
-ZELCALC_VECTOR_KERNEL bool MarkCarried(const Tick* __restrict birth, const Tick* __restrict death,
-    std::size_t slots, Tick length, Tick latestBirth, std::int32_t* __restrict carried,
-    Tick* __restrict carriedBirth, Tick* __restrict carriedDeath)
+// or later (with no highest living birth, every dead timeline is). Born
+// before the last tick, it is carried when its death lies at or after that
+// birth or after the last tick: at or after the lower of that birth and the
+// generation's length, one comparison. Returns whether any is carried, and
+// how many died at or after that lower tick: with events, whose last is the
+// highest living birth, those that pass nowhere.
+struct Carried
+{
+    bool any = false;
+    std::int32_t deadSinceLatestBirth = 0;
+};
+ZELCALC_VECTOR_KERNEL Carried MarkCarried(const Tick* __restrict birth,
+    const Tick* __restrict death, std::size_t slots, Tick length, Tick latestBirth,
+    std::int32_t* __restrict carried, Tick* __restrict carriedBirth, Tick* __restrict carriedDeath)
 {
     const Tick last = length - 1;
+    const Tick since = std::min(latestBirth, length);
     std::int32_t anyCarried = 0;
+    std::int32_t deadSince = 0;
     for (std::size_t i = 0; i < slots; ++i) {
         const Tick b = birth[i];
         const Tick d = death[i];
-        const bool deadNotPassed = (d <= last) & (d >= latestBirth);
-        const bool livingAtEnd = (b <= last) & (d > last);
-        const auto isCarried = static_cast<std::int32_t>(deadNotPassed | livingAtEnd | (b >= last));
+        const bool dead = d >= since;
+        const auto isCarried = static_cast<std::int32_t>(dead | (b >= last));
         carried[i] = isCarried;
         carriedBirth[i] = b - length;
         carriedDeath[i] = d - length;
         anyCarried |= isCarried;
+        deadSince += static_cast<std::int32_t>(dead);
     }
-    return anyCarried != 0;
+    return {anyCarried != 0, deadSince};
 }
 
 // The events at which nobody passes and those at which one timeline does,
@@ -178,8 +189,11 @@ TimeBounds FastRun::DrawAttempt(FastWorkspace& workspace)
 GenerationCounts FastRun::EvaluateGeneration(FastWorkspace& workspace, EventObserver* observer)
 {
     const EventsFound events = FindEvents(workspace);
-    const GenerationCounts counts = FindPassings(workspace, events.count);
-    CarryOver(events.latestBirth);
+    // With events, the highest living birth at the last tick is the last
+    // event's: a timeline dead at or after it passes nowhere.
+    const std::int32_t deadSince = CarryOver(events.latestBirth);
+    const GenerationCounts counts
+        = FindPassings(workspace, events.count, events.count > 0 ? deadSince : sizes_.timelines);
 
     // Far from the counters' limit the statistics take the generation's
     // totals at once; near it, event by event in tick order.
@@ -187,15 +201,19 @@ GenerationCounts FastRun::EvaluateGeneration(FastWorkspace& workspace, EventObse
         AddGeneration(statistics_, counts);
     } else {
         EventCounter counter;
+        const std::int32_t* passedAt = PassedAt(workspace);
         for (int k = 0; k < events.count; ++k)
-            counter.Count(statistics_, workspace.passedAt_[static_cast<std::size_t>(k)]);
+            counter.Count(statistics_, passedAt[k]);
         counter.Finish(statistics_);
     }
     if (observer != nullptr)
         TellEvents(workspace, events.count, *observer);
 
     // The workspace as the next generation expects it: no events, no passings.
-    std::fill(workspace.passedAt_.begin(), workspace.passedAt_.end(), 0);
+    if (workspace.passedAtCounted_) {
+        std::fill(workspace.passedAt_.begin(), workspace.passedAt_.end(), 0);
+        workspace.passedAtCounted_ = false;
+    }
     workspace.events_.Clear(workspace.eventAt_);
     return counts;
 }
@@ -229,17 +247,22 @@ Tick FastRun::HighestLivingBirthAtZero() const
 
 // A timeline passes at the first event after its death, if there is one:
 // the one after the events before the tick after its death. Counted by that
-// event's place,
-// they are the passings of the events in tick order, and those of the place
-// past the last event pass nowhere. An event at which nobody passes is ex
-// nihilo, one with one timeline a unitary passage.
-GenerationCounts FastRun::FindPassings(FastWorkspace& w, int events)
+// event's place, they are the passings of the events in tick order, and
+// those of the place past the last event pass nowhere. An event at which
+// nobody passes is ex nihilo, one with one timeline a unitary passage. Up to
+// 63 events the places are tallied as bits, without counts in memory.
+GenerationCounts FastRun::FindPassings(FastWorkspace& w, int events, std::int32_t passNowhere)
 {
-    std::int32_t* passedAt = w.passedAt_.data();
-    w.events_.CountBefore(w.passFrom_, passedAt);
     GenerationCounts counts;
     counts.events = events;
-    counts.passed = sizes_.timelines - passedAt[events];
+    counts.passed = sizes_.timelines - passNowhere;
+    if (events <= EventTicks::MostEventsTallied) {
+        const EventTicks::Tally tally = w.events_.TallyBefore(w.passFrom_);
+        counts.exNihilo = tally.none;
+        counts.unitary = tally.one;
+        return counts;
+    }
+    const std::int32_t* passedAt = PassedAt(w);
     const FewPassings few
         = CountFewPassings(passedAt, static_cast<std::int32_t>(w.passedAt_.size()), events);
     counts.exNihilo = few.none;
@@ -247,12 +270,25 @@ GenerationCounts FastRun::FindPassings(FastWorkspace& w, int events)
     return counts;
 }
 
-void FastRun::CarryOver(Tick latestBirth)
+// The passings by place, counted the first time a generation asks.
+const std::int32_t* FastRun::PassedAt(FastWorkspace& w)
+{
+    if (!w.passedAtCounted_) {
+        w.events_.CountBefore(w.passFrom_, w.passedAt_.data());
+        w.passedAtCounted_ = true;
+    }
+    return w.passedAt_.data();
+}
+
+std::int32_t FastRun::CarryOver(Tick latestBirth)
 {
     Population& p = population_;
-    if (MarkCarried(p.birth.data(), p.death.data(), p.birth.size(), sizes_.ticksPerGeneration,
-            latestBirth, p.carried.data(), p.carriedBirth.data(), p.carriedDeath.data()))
+    const Carried carried
+        = MarkCarried(p.birth.data(), p.death.data(), p.birth.size(), sizes_.ticksPerGeneration,
+            latestBirth, p.carried.data(), p.carriedBirth.data(), p.carriedDeath.data());
+    if (carried.any)
         statistics_.vGotCarryOver = true;
+    return carried.deadSinceLatestBirth;
 }
 
 // The events in tick order, each with its newborn (the lowest slot born
@@ -273,11 +309,12 @@ void FastRun::TellEvents(FastWorkspace& w, int events, EventObserver& observer)
     }
     std::sort(ticks.begin(), ticks.end());
     ticks.erase(std::unique(ticks.begin(), ticks.end()), ticks.end());
+    const std::int32_t* passedAt = PassedAt(w);
     std::vector<int>& start = w.passingStart_;
     start[0] = 0;
     for (int k = 0; k <= events; ++k) {
         const auto place = static_cast<std::size_t>(k);
-        start[place + 1] = start[place] + w.passedAt_[place];
+        start[place + 1] = start[place] + passedAt[place];
     }
     std::vector<int>& next = w.passingNext_;
     std::copy_n(start.begin(), events + 1, next.begin());

@@ -57,8 +57,10 @@ private:
     std::vector<Tick> passFrom_;
     // By event in tick order: the timelines that pass into it; the place
     // past the last event counts those that pass nowhere, and any after it
-    // hold 0.
+    // hold 0. Counted only in the generations that read it (passedAtCounted_),
+    // and 0 everywhere between generations.
     std::vector<std::int32_t> passedAt_;
+    bool passedAtCounted_ = false;
     // When an observer asks: the events' ticks, by tick the newborn at an
     // event, and the slots that pass, event after event (those of event k
     // from passingStart_[k] on; passingNext_ is where the next one goes).
@@ -126,8 +128,10 @@ private:
     TimeBounds DrawAttempt(FastWorkspace& workspace);
     EventsFound FindEvents(FastWorkspace& workspace);
     Tick HighestLivingBirthAtZero() const;
-    GenerationCounts FindPassings(FastWorkspace& workspace, int events);
-    void CarryOver(Tick latestBirth);
+    GenerationCounts FindPassings(FastWorkspace& workspace, int events, std::int32_t passNowhere);
+    static const std::int32_t* PassedAt(FastWorkspace& workspace);
+    // Returns the timelines dead at or after latestBirth.
+    std::int32_t CarryOver(Tick latestBirth);
     void TellEvents(FastWorkspace& workspace, int events, EventObserver& observer);
 
     ModelSizes sizes_;
