@@ -101,6 +101,23 @@ TEST_P(AtOtherSizes, FastModelMatchesTheTickByTickModel)
     }
 }
 
+// Unobserved, a generation counts its passings its own way (as bits of a
+// word up to 63 events): the same statistics and counts as observed.
+TEST_P(AtOtherSizes, StatisticsWithoutAnObserverAreTheSame)
+{
+    const SizesCase& c = GetParam();
+    FastWorkspace workspace(c.sizes);
+    FastRun observed(c.sizes, 1), unobserved(c.sizes, 1);
+    for (int g = 1; g <= c.generations; ++g) {
+        EventList list(c.sizes.timelines);
+        observed.SetUpGeneration(workspace);
+        const GenerationCounts seen = observed.EvaluateGeneration(workspace, &list);
+        unobserved.SetUpGeneration(workspace);
+        ASSERT_EQ(unobserved.EvaluateGeneration(workspace), seen) << c.name << " generation " << g;
+    }
+    EXPECT_EQ(StatisticWords(observed.Statistics()), StatisticWords(unobserved.Statistics()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, AtOtherSizes,
     ::testing::Values(SizesCase {"smallest", {5, 50, 50}, 20, 300},
         SizesCase {"reference", {}, 4, 200},
@@ -111,6 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AtOtherSizes,
         SizesCase {"generation_of_a_thousand", {50, 900, 1000}, 6, 200},
         SizesCase {"long_generation", {30, 2000, 5000}, 4, 60},
         SizesCase {"long_generation_counted_by_word", {50, 100000, 5000}, 4, 300},
+        SizesCase {"about_sixty_three_events", {100, 900, 600}, 4, 100},
         SizesCase {"many_timelines", {500, 5000, 600}, 4, 40},
         SizesCase {"largest", {500, 100000, 100000}, 2, 4}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -146,6 +164,21 @@ TEST_P(HandMadeAtOtherSizes, FastModelMatchesTheTickByTickModel)
     ExpectSameGeneration(fast, workspace, plain, c.name);
 }
 
+// `events` timelines born living three ticks apart, then timelines dead
+// into them: one before the first event, two into one event, one into each
+// of two others, one between the last two, and one at the last event, which
+// passes nowhere.
+std::vector<std::pair<Tick, Tick>> EventsWithPassings(int events)
+{
+    std::vector<std::pair<Tick, Tick>> timelines;
+    for (int k = 0; k < events; ++k)
+        timelines.emplace_back(10 + 3 * k, 700 + k);
+    const Tick lastEvent = 10 + 3 * (events - 1);
+    for (const Tick death : {5, 20, 21, 40, 60, lastEvent - 2, lastEvent})
+        timelines.emplace_back(-100 - death, death);
+    return timelines;
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, HandMadeAtOtherSizes,
     ::testing::Values(
         // A generation of 1,000 ticks carries a death at 1 to -999: a time, not "nothing".
@@ -160,6 +193,12 @@ INSTANTIATE_TEST_SUITE_P(Table, HandMadeAtOtherSizes,
             {{-3000, -2000}, {-500, 400}, {-1500, -999}}},
         SizedHandCase {
             "reversed_pair_inside_the_generation", {10, 50, 600}, {{49, 48}, {10, 30}, {60, 70}}},
+        SizedHandCase {"sixty_three_events", {80, 900, 600}, EventsWithPassings(63)},
+        SizedHandCase {"sixty_four_events", {80, 900, 600}, EventsWithPassings(64)},
+        SizedHandCase {
+            "sixty_four_events_in_a_long_generation", {80, 900, 20000}, EventsWithPassings(64)},
+        SizedHandCase {
+            "sixty_three_events_in_a_long_generation", {80, 900, 20000}, EventsWithPassings(63)},
         SizedHandCase {"events_past_the_first_word_of_words", {12, 100000, 100000},
             {{5000, 90000}, {70000, 70001}, {60000, 80000}, {69000, 69500}}}),
     [](const auto& info) { return std::string(info.param.name); });
