@@ -63,12 +63,12 @@ ZELCALC_VECTOR_KERNEL Tick TicksOfEach(const Tick* __restrict birth, const Tick*
 
 // A timeline is carried when it died at or after the highest living birth
 // without passing, lives beyond the generation, or is born at its last tick
-// or later (with no highest living birth, every dead timeline is). Born
-// before the last tick, it is carried when its death lies at or after that
-// birth or after the last tick: at or after the lower of that birth and the
-// generation's length, one comparison. Returns whether any is carried, and
-// how many died at or after that lower tick: with events, whose last is the
-// highest living birth, those that pass nowhere.
+// or later (with no highest living birth, every dead timeline is). That
+// birth lies at or before the last tick, so a timeline that lives beyond it
+// died at or after the birth too, and one comparison of the death and one of
+// the birth decide. Returns whether any is carried, and how many died at or
+// after that birth: with events, whose last is the highest living birth,
+// those that pass nowhere.
 struct Carried
 {
     bool any = false;
@@ -79,13 +79,12 @@ ZELCALC_VECTOR_KERNEL Carried MarkCarried(const Tick* __restrict birth,
     std::int32_t* __restrict carried, Tick* __restrict carriedBirth, Tick* __restrict carriedDeath)
 {
     const Tick last = length - 1;
-    const Tick since = std::min(latestBirth, length);
     std::int32_t anyCarried = 0;
     std::int32_t deadSince = 0;
     for (std::size_t i = 0; i < slots; ++i) {
         const Tick b = birth[i];
         const Tick d = death[i];
-        const bool dead = d >= since;
+        const bool dead = d >= latestBirth;
         const auto isCarried = static_cast<std::int32_t>(dead | (b >= last));
         carried[i] = isCarried;
         carriedBirth[i] = b - length;
