@@ -12,7 +12,7 @@
     && !defined(__SANITIZE_ADDRESS__)
 #include <immintrin.h>
 #define ZELCALC_DRAWS_ON_AVX2 1
-#define ZELCALC_AVX2 __attribute__((target("avx2")))
+#define ZELCALC_AVX2 __attribute__((target("avx2,fma")))
 #else
 #define ZELCALC_DRAWS_ON_AVX2 0
 #endif
@@ -79,7 +79,7 @@ inline Tick TimeOf(std::uint64_t word, double scale)
 bool ProcessorHasAvx2()
 {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
 }
 const bool HasAvx2 = ProcessorHasAvx2();
 
@@ -88,8 +88,14 @@ ZELCALC_AVX2 inline __m256i Broadcast(std::uint64_t bits)
     return _mm256_set1_epi64x(static_cast<long long>(bits));
 }
 
-// ScaledDraw of four words at once.
-ZELCALC_AVX2 inline __m256d ScaledDraws(const std::uint64_t* words)
+// The two halves of ScaledDraw of four words, as they stand before their
+// offsets are taken off: 2^95 + the top 21 bits, 2^52 + the next 32.
+struct DrawHalves
+{
+    __m256d high;
+    __m256d low;
+};
+ZELCALC_AVX2 inline DrawHalves HalvesOfFour(const std::uint64_t* words)
 {
     __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
     y = _mm256_xor_si256(
@@ -100,18 +106,36 @@ ZELCALC_AVX2 inline __m256d ScaledDraws(const std::uint64_t* words)
         y, _mm256_and_si256(_mm256_slli_epi64(y, 37), Broadcast(0xFFF7EEE000000000ULL)));
     const __m256i top = _mm256_srli_epi64(y, 43);
     y = _mm256_xor_si256(y, top);
-    const __m256d high
-        = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(top, Broadcast(TwoTo95))),
-            _mm256_set1_pd(0x1p95 + 0x1p52));
-    const __m256d low = _mm256_castsi256_pd(
-        _mm256_or_si256(_mm256_and_si256(y, Broadcast(Bits11To42)), Broadcast(TwoTo52)));
-    return _mm256_add_pd(high, low);
+    return {_mm256_castsi256_pd(_mm256_or_si256(top, Broadcast(TwoTo95))),
+        _mm256_castsi256_pd(
+            _mm256_or_si256(_mm256_and_si256(y, Broadcast(Bits11To42)), Broadcast(TwoTo52)))};
+}
+
+constexpr double Offsets = 0x1p95 + 0x1p52;
+
+// ScaledDraw of four words at once.
+ZELCALC_AVX2 inline __m256d ScaledDraws(const std::uint64_t* words)
+{
+    const DrawHalves halves = HalvesOfFour(words);
+    return _mm256_add_pd(_mm256_sub_pd(halves.high, _mm256_set1_pd(Offsets)), halves.low);
 }
 
 // TimeOf four words.
 ZELCALC_AVX2 inline __m128i TimesOfFour(const std::uint64_t* words, __m256d scale)
 {
     return _mm256_cvttpd_epi32(_mm256_mul_pd(ScaledDraws(words), scale));
+}
+
+// The same in two steps where the offsets times the scale are exact (as for
+// every range whose odd factor is below 2^9): the high half times the scale
+// less those is then exact too (22 bits by at most 31), and a fused
+// multiply-add of the low half rounds the whole product once, as TimeOf.
+ZELCALC_AVX2 inline __m128i TimesOfFour(
+    const std::uint64_t* words, __m256d scale, __m256d scaledOffsets)
+{
+    const DrawHalves halves = HalvesOfFour(words);
+    return _mm256_cvttpd_epi32(
+        _mm256_fmadd_pd(halves.low, scale, _mm256_fmadd_pd(halves.high, scale, scaledOffsets)));
 }
 
 ZELCALC_AVX2 void TimesOfAvx2(const std::uint64_t* words, int count, double scale, Tick* out)
@@ -126,21 +150,21 @@ ZELCALC_AVX2 void TimesOfAvx2(const std::uint64_t* words, int count, double scal
 
 // The times of four pairs from two vectors of four: the first times of the
 // pairs picked out of both, the second ones likewise, and each pair in order.
-ZELCALC_AVX2 void PairsOfAvx2(
-    const std::uint64_t* words, int pairs, double scale, Tick* first, Tick* second)
+template <class Times>
+ZELCALC_AVX2 inline void PairsOfAvx2(const std::uint64_t* words, int pairs, double scale,
+    Tick* first, Tick* second, const Times& timesOfFour)
 {
-    const __m256d scales = _mm256_set1_pd(scale);
     int j = 0;
     for (; j + 4 <= pairs; j += 4) {
-        const __m128 a = _mm_castsi128_ps(TimesOfFour(words + 2 * j, scales));
-        const __m128 b = _mm_castsi128_ps(TimesOfFour(words + 2 * j + 4, scales));
+        const __m128 a = _mm_castsi128_ps(timesOfFour(words + 2 * j));
+        const __m128 b = _mm_castsi128_ps(timesOfFour(words + 2 * j + 4));
         const __m128i firsts = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
         const __m128i seconds = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(first + j), _mm_min_epi32(firsts, seconds));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(second + j), _mm_max_epi32(firsts, seconds));
     }
     if (j + 2 <= pairs) {
-        const __m128i a = TimesOfFour(words + 2 * j, scales);
+        const __m128i a = timesOfFour(words + 2 * j);
         const __m128i firsts = _mm_shuffle_epi32(a, _MM_SHUFFLE(2, 0, 2, 0));
         const __m128i seconds = _mm_shuffle_epi32(a, _MM_SHUFFLE(3, 1, 3, 1));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(first + j), _mm_min_epi32(firsts, seconds));
@@ -152,6 +176,25 @@ ZELCALC_AVX2 void PairsOfAvx2(
         const Tick b = TimeOf(words[2 * j + 1], scale);
         first[j] = std::min(a, b);
         second[j] = std::max(a, b);
+    }
+}
+
+ZELCALC_AVX2 void PairsOfAvx2(
+    const std::uint64_t* words, int pairs, double scale, Tick* first, Tick* second)
+{
+    const __m128d scaled = _mm_set_sd(-Offsets * scale);
+    const bool exact = _mm_cvtsd_f64(_mm_fmadd_sd(_mm_set_sd(-Offsets), _mm_set_sd(scale),
+                           _mm_sub_sd(_mm_setzero_pd(), scaled)))
+        == 0.0;
+    const __m256d scales = _mm256_set1_pd(scale);
+    const __m256d scaledOffsets = _mm256_broadcastsd_pd(scaled);
+    if (exact) {
+        PairsOfAvx2(words, pairs, scale, first, second,
+            [&](const std::uint64_t* four)
+                ZELCALC_AVX2 { return TimesOfFour(four, scales, scaledOffsets); });
+    } else {
+        PairsOfAvx2(words, pairs, scale, first, second,
+            [&](const std::uint64_t* four) ZELCALC_AVX2 { return TimesOfFour(four, scales); });
     }
 }
 
