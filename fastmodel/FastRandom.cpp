@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "VectorKernel.h"
 
@@ -182,12 +183,11 @@ ZELCALC_AVX2 inline void PairsOfAvx2(const std::uint64_t* words, int pairs, doub
 ZELCALC_AVX2 void PairsOfAvx2(
     const std::uint64_t* words, int pairs, double scale, Tick* first, Tick* second)
 {
-    const __m128d scaled = _mm_set_sd(-Offsets * scale);
-    const bool exact = _mm_cvtsd_f64(_mm_fmadd_sd(_mm_set_sd(-Offsets), _mm_set_sd(scale),
-                           _mm_sub_sd(_mm_setzero_pd(), scaled)))
-        == 0.0;
+    // The product is exact when a fused multiply-add finds nothing left.
+    const double scaled = -Offsets * scale;
+    const bool exact = std::fma(-Offsets, scale, -scaled) == 0.0;
     const __m256d scales = _mm256_set1_pd(scale);
-    const __m256d scaledOffsets = _mm256_broadcastsd_pd(scaled);
+    const __m256d scaledOffsets = _mm256_set1_pd(scaled);
     if (exact) {
         PairsOfAvx2(words, pairs, scale, first, second,
             [&](const std::uint64_t* four)
