@@ -2,6 +2,7 @@
 #include "DuplicateRemover.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Rules.h"
 
@@ -42,15 +43,23 @@ template <class Holders> void DuplicateSweeps<Holders>::WatchIfShared(Tick time,
 // more than the population's times.
 template <class Holders> bool DuplicateSweeps<Holders>::KeepShared()
 {
+    // The sets marked, held apart from the members while the loop looks up
+    // the tables, so that none is stored and loaded again at every time.
+    Pending births = std::move(births_);
+    Pending deaths = std::move(deaths_);
+    Pending cross = std::move(cross_);
     std::size_t count = 0;
     for (const Tick time : watched_) {
         const auto& e = At(time);
-        holders_.template MarkIfTwo<Kind::Births>(births_, e);
-        holders_.template MarkIfTwo<Kind::Deaths>(deaths_, e);
-        holders_.MarkBirthsWithDeaths(cross_, e);
+        holders_.template MarkIfTwo<Kind::Births>(births, e);
+        holders_.template MarkIfTwo<Kind::Deaths>(deaths, e);
+        holders_.MarkBirthsWithDeaths(cross, e);
         watched_[count] = time;
         count += static_cast<std::size_t>(Shared(e));
     }
+    births_ = std::move(births);
+    deaths_ = std::move(deaths);
+    cross_ = std::move(cross);
     watched_.resize(count);
     if (count > birth_.size() + death_.size()) {
         std::sort(watched_.begin(), watched_.end());
@@ -64,8 +73,11 @@ template <class Holders> bool DuplicateSweeps<Holders>::KeepShared()
 // holder, those move on.
 template <class Holders>
 template <Kind kind>
-void DuplicateSweeps<Holders>::SweepOne(Pending& pending, std::span<Tick> times)
+void DuplicateSweeps<Holders>::SweepOne(Pending& sweep, std::span<Tick> times)
 {
+    // Held apart from the members, as in KeepShared.
+    Pending pending = std::move(sweep);
+    Pending cross = std::move(cross_);
     for (int i; (i = pending.TakeLowest()) >= 0;) {
         const Tick from = times[static_cast<std::size_t>(i)];
         auto&& e = At(from);
@@ -75,10 +87,12 @@ void DuplicateSweeps<Holders>::SweepOne(Pending& pending, std::span<Tick> times)
         auto&& target = At(to);
         holders_.template MoveOthers<kind>(e, target, i, to, times);
         holders_.template MarkAboveIfTwo<kind>(pending, target, i);
-        holders_.MarkBirthsWithDeaths(cross_, target);
+        holders_.MarkBirthsWithDeaths(cross, target);
         WatchIfShared(to, target);
     }
     pending.Clear();
+    sweep = std::move(pending);
+    cross_ = std::move(cross);
 }
 
 // Every death at birth i's time moves on; it starts from the births that a
@@ -88,7 +102,8 @@ void DuplicateSweeps<Holders>::SweepOne(Pending& pending, std::span<Tick> times)
 // no death at its time and passes it over, as the reference does.
 template <class Holders> void DuplicateSweeps<Holders>::SweepCross()
 {
-    for (int i; (i = cross_.TakeLowest()) >= 0;) {
+    Pending cross = std::move(cross_);
+    for (int i; (i = cross.TakeLowest()) >= 0;) {
         const Tick from = birth_[static_cast<std::size_t>(i)];
         auto&& e = At(from);
         if (!holders_.template Any<Kind::Deaths>(e))
@@ -96,10 +111,11 @@ template <class Holders> void DuplicateSweeps<Holders>::SweepCross()
         const Tick to = Nudge(from, highest_);
         auto&& target = At(to);
         holders_.template MoveAll<Kind::Deaths>(e, target, to, death_);
-        holders_.template MarkAbove<Kind::Births>(cross_, target, i);
+        holders_.template MarkAbove<Kind::Births>(cross, target, i);
         WatchIfShared(to, target);
     }
-    cross_.Clear();
+    cross.Clear();
+    cross_ = std::move(cross);
 }
 
 template <class Holders>

@@ -67,7 +67,7 @@ private:
     // marks the slots the births and deaths sweeps start from; false when
     // no time is left.
     bool KeepShared();
-    template <Kind kind> void SweepOne(Pending& pending, std::span<Tick> times);
+    template <Kind kind> void SweepOne(Pending& sweep, std::span<Tick> times);
     void SweepCross();
     void WatchIfShared(Tick time, const Entry& e);
 

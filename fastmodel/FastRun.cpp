@@ -17,21 +17,21 @@ namespace {
 // knowing it the compiler tests their addresses against each other before
 // every loop, which costs as much as a loop over 50 timelines.
 
-// Each pair of draws in order, exchanged when the death is drawn earlier;
-// with carried timelines, those take their slots. Returns the population's
-// lowest and highest time, which the duplicate removal needs: found here, in
-// the same vectors, they cost next to nothing.
-ZELCALC_VECTOR_KERNEL TimeBounds PairUp(const Tick* __restrict times, std::size_t slots,
-    const std::int32_t* __restrict carried, bool withCarried, const Tick* __restrict carriedBirth,
-    const Tick* __restrict carriedDeath, Tick* __restrict birth, Tick* __restrict death)
+// The slots of carried timelines take their times back in place of the
+// pair drawn for them. Returns the population's lowest and highest time,
+// which the duplicate removal needs: found here, in the same vectors, they
+// cost next to nothing.
+ZELCALC_VECTOR_KERNEL TimeBounds PairUp(std::size_t slots, const std::int32_t* __restrict carried,
+    bool withCarried, const Tick* __restrict carriedBirth, const Tick* __restrict carriedDeath,
+    Tick* __restrict birth, Tick* __restrict death)
 {
     const auto putBack = static_cast<std::int32_t>(withCarried);
     Tick lowest = std::numeric_limits<Tick>::max();
     Tick highest = std::numeric_limits<Tick>::min();
     for (std::size_t j = 0; j < slots; ++j) {
         const bool isCarried = (carried[j] & putBack) != 0;
-        const Tick b = Select(isCarried, carriedBirth[j], std::min(times[2 * j], times[2 * j + 1]));
-        const Tick d = Select(isCarried, carriedDeath[j], std::max(times[2 * j], times[2 * j + 1]));
+        const Tick b = Select(isCarried, carriedBirth[j], birth[j]);
+        const Tick d = Select(isCarried, carriedDeath[j], death[j]);
         birth[j] = b;
         death[j] = d;
         lowest = std::min({lowest, b, d});
@@ -121,7 +121,6 @@ ZELCALC_VECTOR_KERNEL FewPassings CountFewPassings(
 FastWorkspace::FastWorkspace(const ModelSizes& sizes)
     : remover_(sizes),
       events_(sizes.ticksPerGeneration, sizes.timelines),
-      times_(2 * static_cast<std::size_t>(sizes.timelines)),
       eventAt_(static_cast<std::size_t>(sizes.timelines)),
       passFrom_(static_cast<std::size_t>(sizes.timelines)),
       // Rounded up to whole vectors of eight, as CountFewPassings reads them.
@@ -159,7 +158,7 @@ std::int64_t FastRun::SetUpGeneration(FastWorkspace& workspace, std::int64_t mos
     // Each round starts with a reseed, which leaves a seeded generator running.
     for (;;) {
         for (int attempt = 0; attempt < AttemptsPerSetUpRound; ++attempt) {
-            const TimeBounds bounds = DrawAttempt(workspace);
+            const TimeBounds bounds = DrawAttempt();
             ++attempts;
             if (workspace.remover_.Remove(population_.birth, population_.death, bounds))
                 return attempts;
@@ -173,14 +172,13 @@ std::int64_t FastRun::SetUpGeneration(FastWorkspace& workspace, std::int64_t mos
     }
 }
 
-TimeBounds FastRun::DrawAttempt(FastWorkspace& workspace)
+TimeBounds FastRun::DrawAttempt()
 {
-    Tick* times = workspace.times_.data();
-    generator_.FillTimes(times, 2 * sizes_.timelines, sizes_.freshTimes);
     Population& p = population_;
-    const TimeBounds bounds
-        = PairUp(times, p.birth.size(), p.carried.data(), statistics_.vGotCarryOver,
-            p.carriedBirth.data(), p.carriedDeath.data(), p.birth.data(), p.death.data());
+    // Each pair of draws in order, exchanged when the death is drawn earlier.
+    generator_.FillPairs(p.birth.data(), p.death.data(), sizes_.timelines, sizes_.freshTimes);
+    const TimeBounds bounds = PairUp(p.birth.size(), p.carried.data(), statistics_.vGotCarryOver,
+        p.carriedBirth.data(), p.carriedDeath.data(), p.birth.data(), p.death.data());
     statistics_.vGotCarryOver = false;
     return bounds;
 }

@@ -50,7 +50,6 @@ private:
     friend class FastRun;
     DuplicateRemover remover_;
     EventTicks events_;
-    std::vector<Tick> times_; // the draws of an attempt, two a timeline
     // By slot: the tick of its event, or the generation's length; the tick
     // after its death, within 0 .. the generation's length.
     std::vector<Tick> eventAt_;
@@ -125,7 +124,7 @@ private:
         int count = 0;
         Tick latestBirth = 0; // the highest living birth at the last tick
     };
-    TimeBounds DrawAttempt(FastWorkspace& workspace);
+    TimeBounds DrawAttempt();
     EventsFound FindEvents(FastWorkspace& workspace);
     Tick HighestLivingBirthAtZero() const;
     GenerationCounts FindPassings(FastWorkspace& workspace, int events, std::int32_t passNowhere);
