@@ -195,6 +195,7 @@ public:
     {
         return StopSignals::Requested().load(std::memory_order_relaxed);
     }
+    const std::atomic<bool>* StopFlag() const override { return &StopSignals::Requested(); }
     bool Row(const RunId& id, std::int64_t generation, const RunStatistics& statistics,
         const GenerationCounts& counts) override
     {

@@ -104,6 +104,41 @@ TEST(Study, AStopOrARefusedRowEndsItWithPartialResults)
     }
 }
 
+// Asks for a stop at the first progress after the start, while the run is
+// going, by StopRequested or by the flag the runs read.
+class StopOnProgress : public StudyObserver
+{
+public:
+    explicit StopOnProgress(bool byFlag) : byFlag_(byFlag) { }
+    void Progress(std::int64_t done, std::int64_t) override
+    {
+        if (done > 0)
+            stop_ = true;
+    }
+    bool StopRequested() const override { return stop_.load(); }
+    const std::atomic<bool>* StopFlag() const override { return byFlag_ ? &stop_ : nullptr; }
+
+private:
+    bool byFlag_;
+    std::atomic<bool> stop_ {false};
+};
+
+TEST(Study, AStopDuringARunEndsItWithinItsGenerations)
+{
+    constexpr std::uint64_t Generations = 100'000'000; // some half a minute, were it not stopped
+    Experiment e = Small(1, {Generations});
+    e.timelines = {20};
+    for (const bool byFlag : {false, true}) {
+        StopOnProgress observer(byFlag);
+        const StudyResult result = RunStudy(e, {}, observer);
+        EXPECT_TRUE(result.partial) << "by flag " << byFlag;
+        ASSERT_EQ(result.runs.size(), 1U);
+        EXPECT_GT(result.runs[0].generations, 0);
+        EXPECT_LT(result.runs[0].generations, static_cast<std::int64_t>(Generations) / 10);
+        EXPECT_EQ(result.generationsDone, result.runs[0].generations);
+    }
+}
+
 TEST(Study, KeepsTheConvergenceSamplesOfEveryRunWhenAsked)
 {
     Experiment e = Small(4, {150});
