@@ -88,8 +88,11 @@ TEST(Study, AStopOrARefusedRowEndsItWithPartialResults)
 {
     // Rows are handed on a block of generations at a time: longer than one.
     const Experiment e = Small(2, {3000});
-    for (const bool byRequest : {true, false}) {
+    // A stop request by a call or by a flag, or a refused row.
+    for (const auto& [byRequest, byFlag] :
+        {std::pair {true, false}, {true, true}, {false, false}}) {
         RecordingObserver observer;
+        observer.stopByFlag = byFlag;
         (byRequest ? observer.stopAfterRows : observer.refuseAfterRows) = 40;
         const StudyResult result = RunStudy(e, WithRows(2, 1), observer);
         EXPECT_TRUE(result.partial);
