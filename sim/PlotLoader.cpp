@@ -24,7 +24,8 @@ const PlotFunctions* Load(std::string& error)
         {folder / ModuleName, folder / ZELCALC_PLOTS_FROM_PROGRAM / ModuleName}) {
         void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (module == nullptr) {
-            error += (error.empty() ? "" : "; ") + std::string(dlerror());
+            const char* why = dlerror();
+            error += (error.empty() ? "" : "; ") + (why != nullptr ? why : path.string());
             continue;
         }
         using Entry = const PlotFunctions* (*)();
