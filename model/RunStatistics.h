@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "Types.h"
 
@@ -64,4 +65,13 @@ inline bool IsComputed(const StatisticField& field, const RunStatistics& s)
 }
 
 // Whether any counter stands at the largest 32-bit value, where it stops.
-bool AnyCounterSaturated(const RunStatistics& s);
+// Asked after every generation of a run: here, so that it is inlined there.
+inline bool AnyCounterSaturated(const RunStatistics& s)
+{
+    bool saturated = false;
+    for (const StatisticField& field : StatisticFields) {
+        if (field.count != nullptr)
+            saturated |= s.*field.count == std::numeric_limits<std::int32_t>::max();
+    }
+    return saturated;
+}

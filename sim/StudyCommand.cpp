@@ -5,13 +5,12 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "Chart.h"
 #include "Checkpoint.h"
 #include "Convergence.h"
 #include "FastRun.h"
-#include "OffscreenGui.h"
+#include "GenerationChart.h"
 #include "Outputs.h"
-#include "Plot.h"
+#include "PlotLoader.h"
 #include "Progress.h"
 #include "Ratios.h"
 #include "Report.h"
@@ -92,7 +91,13 @@ int DrawChart(const Options& o, OutputFile& file)
             + std::to_string(*o.chartGeneration));
         return ExitDone;
     }
-    return Deliver("--chart", o.chartFile, file, ChartPngBytes(*raster)) ? ExitDone : ExitFailed;
+    std::string error;
+    const PlotFunctions* plots = LoadPlots(error);
+    if (plots == nullptr) {
+        Complain("--chart: " + error);
+        return ExitFailed;
+    }
+    return Deliver("--chart", o.chartFile, file, plots->chartPng(*raster)) ? ExitDone : ExitFailed;
 }
 
 // Writes the study's checkpoints, each one complete on disk before it
@@ -190,6 +195,7 @@ public:
     {
         return StopSignals::Requested().load(std::memory_order_relaxed);
     }
+    const std::atomic<bool>* StopFlag() const override { return &StopSignals::Requested(); }
     bool Row(const RunId& id, std::int64_t generation, const RunStatistics& statistics,
         const GenerationCounts& counts) override
     {
@@ -246,11 +252,16 @@ std::string PlotTitle(const ReportContext& c)
 
 std::string PlotOf(const Options& o, const ReportContext& c, const StudyResult& result)
 {
+    std::string error;
+    const PlotFunctions* plots = LoadPlots(error);
+    if (plots == nullptr) {
+        Complain("--plot: " + error);
+        return {};
+    }
     const bool svg = o.plotFile.ends_with(".svg");
-    const OffscreenGui gui(PlotFailedFatally);
     const PlotInfo info {PlotTitle(c), c.partial ? "stopped by " + c.stoppedBy : ""};
     if (c.swept.empty())
-        return ConvergencePlotBytes(svg, info, *result.convergence);
+        return plots->convergencePlot(svg, info, *result.convergence, PlotFailedFatally);
     const std::string& parameter = c.swept.front();
     const std::vector<PointSummary> summaries = Summarize(c.points.size(), result.runs);
     std::vector<SweepPoint> points;
@@ -259,7 +270,7 @@ std::string PlotOf(const Options& o, const ReportContext& c, const StudyResult& 
         std::copy(summaries[p].ratios.begin(), summaries[p].ratios.end(), point.ratios.begin());
         points.push_back(point);
     }
-    return SweepPlotBytes(svg, info, parameter, points);
+    return plots->sweepPlot(svg, info, parameter, points, PlotFailedFatally);
 }
 
 // What stopped the study short, if anything did.

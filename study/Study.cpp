@@ -24,6 +24,10 @@ bool StudyObserver::StopRequested() const
 {
     return false;
 }
+const std::atomic<bool>* StudyObserver::StopFlag() const
+{
+    return nullptr;
+}
 bool StudyObserver::Row(const RunId&, std::int64_t, const RunStatistics&, const GenerationCounts&)
 {
     return true;
@@ -71,7 +75,9 @@ Study::Study(Experiment experiment, const StudySettings& settings, StudyObserver
     batch.every = settings.every;
     batch.convergence = convergence_.get();
     batch.trace = observer.Tracer();
-    batch.stopRequested = [&observer] { return observer.StopRequested(); };
+    batch.stop = observer.StopFlag();
+    if (batch.stop == nullptr)
+        batch.stopRequested = [&observer] { return observer.StopRequested(); };
     batch.pause = &pause_;
     batch.progress = &progress_;
     runs_ = std::make_unique<StudyRuns>(experiment_, std::move(batch));

@@ -37,6 +37,10 @@ public:
     // Asked after every generation of every run, on any thread: true
     // finishes the current generations and stops the study.
     virtual bool StopRequested() const;
+    // Where StopRequested only reads a flag, the flag itself, which the runs
+    // then read after every generation instead of calling StopRequested;
+    // none by default.
+    virtual const std::atomic<bool>* StopFlag() const;
     // The statistics after a generation (with StudySettings::perGeneration),
     // generation by generation and within a generation point by point and
     // run by run, from one thread at a time; false stops the study.

@@ -52,7 +52,8 @@ constexpr std::int64_t NoGeneration = std::numeric_limits<std::int64_t>::max();
 
 bool StopRequested(const BatchSettings& settings)
 {
-    return settings.stopRequested && settings.stopRequested();
+    return (settings.stop != nullptr && settings.stop->load(std::memory_order_relaxed))
+        || (settings.stopRequested && settings.stopRequested());
 }
 
 bool Paused(const BatchSettings& settings)

@@ -29,6 +29,7 @@ struct BatchSettings
     std::uint64_t convergenceOffset = 0; // the plot's runs before this batch's
     RunTracer* trace = nullptr; // of a single run
     std::function<bool()> stopRequested; // true: finish the current generation and stop
+    const std::atomic<bool>* stop = nullptr; // set: the same, read without a call
     const std::atomic<bool>* pause = nullptr; // set: the same, to go on afterwards
     std::atomic<std::int64_t>* progress = nullptr; // generations done, all runs together
 };

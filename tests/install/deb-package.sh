@@ -29,6 +29,7 @@ done
 root=$work/root
 dpkg-deb -x "$deb" "$root" || fail "the package does not unpack"
 for path in usr/bin/zelcalc usr/bin/zelcalc-sim usr/lib/zelcalc/zelcalc usr/lib/zelcalc/Zelcalc.HLP \
+    usr/lib/zelcalc/zelcalc-plots.so \
     usr/share/applications/zelcalc.desktop usr/share/metainfo/io.github.zelcalc.metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/zelcalc.svg usr/share/icons/hicolor/48x48/apps/zelcalc.png \
     usr/share/man/man1/zelcalc.1 usr/share/man/man1/zelcalc-sim.1 usr/share/doc/zelcalc/copyright \
@@ -61,6 +62,8 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.zelcalc.metai
     fail "metainfo invalid"
 
 "$root/usr/bin/zelcalc-sim" --help | grep -q -- '--generations' || fail "zelcalc-sim --help from the package"
+"$root/usr/bin/zelcalc-sim" --generations 20 --seed 1 --plot "$work/plot.png" >/dev/null &&
+    [ -s "$work/plot.png" ] || fail "zelcalc-sim --plot from the package"
 [ "$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/lib/zelcalc/zelcalc" --version)" = \
     "zelcalc $(dpkg-deb -f "$deb" Version)" ] || fail "zelcalc --version from the package"
 

@@ -24,6 +24,10 @@ link=$prefix/bin/zelcalc
 [ -x "$prefix/lib/zelcalc/zelcalc" ] || fail "no executable in lib/zelcalc"
 [ -f "$prefix/lib/zelcalc/Zelcalc.HLP" ] || fail "no Zelcalc.HLP beside the executable"
 [ -x "$prefix/bin/zelcalc-sim" ] || fail "no bin/zelcalc-sim"
+[ -f "$prefix/lib/zelcalc/zelcalc-plots.so" ] || fail "no pictures' module in lib/zelcalc"
+# The installed zelcalc-sim finds its pictures' module, not the build tree's.
+"$prefix/bin/zelcalc-sim" --generations 20 --seed 1 --plot "$prefix/plot.svg" >/dev/null &&
+    grep -q '<svg' "$prefix/plot.svg" || fail "the installed zelcalc-sim draws no plot"
 if [ -d "$build/python/package/zelcalc" ]; then
     packages=$prefix/lib/python3/dist-packages
     [ -f "$packages/zelcalc/__init__.py" ] || fail "no Python package in lib/python3/dist-packages"

@@ -153,6 +153,32 @@ TEST_F(Program, ChartEqualsTheWindowsChartPixelForPixel)
     }
 }
 
+// The pictures come from a module beside the program: a copy of the program
+// without it still runs its study, and says why each picture is missing.
+TEST_F(Program, PicturesWithoutTheirModuleFailAndSayWhy)
+{
+    const fs::path alone = Dir() / "alone" / "zelcalc-sim";
+    fs::create_directories(alone.parent_path());
+    fs::copy_file(ZELCALC_SIM, alone);
+    const fs::path err = Dir() / "stderr.txt";
+    for (const std::string option : {"--plot plot.svg", "--chart chart.png --generation 3"}) {
+        const std::string command = "cd '" + Dir().string() + "' && '" + alone.string()
+            + "' --generations 20 --seed 1 " + option + " 2>'" + err.string() + "'";
+        FILE* pipe = popen(command.c_str(), "r");
+        std::string out;
+        char buffer[4096];
+        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        const int raw = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(raw)) << option;
+        EXPECT_EQ(WEXITSTATUS(raw), 1) << option;
+        const std::string complaint = ReadFile(err);
+        EXPECT_NE(complaint.find("zelcalc-plots.so"), std::string::npos) << complaint;
+        EXPECT_NE(out.find("zelcalc-sim report"), std::string::npos) << option << ": " << out;
+        EXPECT_FALSE(fs::exists(Dir() / "plot.svg") || fs::exists(Dir() / "chart.png")) << option;
+    }
+}
+
 // Every bad argument: its one-line message, status 2, no file left behind.
 struct BadCase
 {

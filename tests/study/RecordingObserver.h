@@ -28,6 +28,7 @@ public:
     std::size_t stopAfterRows = Never;
     std::size_t refuseAfterRows = Never;
     bool checkpointAlwaysDue = false;
+    bool stopByFlag = false; // the stop request as a flag the runs read
 
     std::vector<SeenRow> rows;
     std::vector<StudyState> checkpoints;
@@ -40,6 +41,7 @@ public:
         total_ = total;
     }
     bool StopRequested() const override { return stop_.load(); }
+    const std::atomic<bool>* StopFlag() const override { return stopByFlag ? &stop_ : nullptr; }
     bool Row(const RunId& id, std::int64_t generation, const RunStatistics& statistics,
         const GenerationCounts&) override
     {

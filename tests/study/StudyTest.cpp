@@ -88,8 +88,11 @@ TEST(Study, AStopOrARefusedRowEndsItWithPartialResults)
 {
     // Rows are handed on a block of generations at a time: longer than one.
     const Experiment e = Small(2, {3000});
-    for (const bool byRequest : {true, false}) {
+    // A stop request by a call or by a flag, or a refused row.
+    for (const auto& [byRequest, byFlag] :
+        {std::pair {true, false}, {true, true}, {false, false}}) {
         RecordingObserver observer;
+        observer.stopByFlag = byFlag;
         (byRequest ? observer.stopAfterRows : observer.refuseAfterRows) = 40;
         const StudyResult result = RunStudy(e, WithRows(2, 1), observer);
         EXPECT_TRUE(result.partial);
@@ -101,6 +104,41 @@ TEST(Study, AStopOrARefusedRowEndsItWithPartialResults)
         EXPECT_EQ(result.generationsDone, done);
         // Every row of a generation the runs had all finished was handed on.
         EXPECT_GE(observer.rows.size(), 40U);
+    }
+}
+
+// Asks for a stop at the first progress after the start, while the run is
+// going, by StopRequested or by the flag the runs read.
+class StopOnProgress : public StudyObserver
+{
+public:
+    explicit StopOnProgress(bool byFlag) : byFlag_(byFlag) { }
+    void Progress(std::int64_t done, std::int64_t) override
+    {
+        if (done > 0)
+            stop_ = true;
+    }
+    bool StopRequested() const override { return stop_.load(); }
+    const std::atomic<bool>* StopFlag() const override { return byFlag_ ? &stop_ : nullptr; }
+
+private:
+    bool byFlag_;
+    std::atomic<bool> stop_ {false};
+};
+
+TEST(Study, AStopDuringARunEndsItWithinItsGenerations)
+{
+    constexpr std::uint64_t Generations = 100'000'000; // some half a minute, were it not stopped
+    Experiment e = Small(1, {Generations});
+    e.timelines = {20};
+    for (const bool byFlag : {false, true}) {
+        StopOnProgress observer(byFlag);
+        const StudyResult result = RunStudy(e, {}, observer);
+        EXPECT_TRUE(result.partial) << "by flag " << byFlag;
+        ASSERT_EQ(result.runs.size(), 1U);
+        EXPECT_GT(result.runs[0].generations, 0);
+        EXPECT_LT(result.runs[0].generations, static_cast<std::int64_t>(Generations) / 10);
+        EXPECT_EQ(result.generationsDone, result.runs[0].generations);
     }
 }
 
