@@ -127,10 +127,11 @@ ZELCALC_AVX2 inline __m128i TimesOfFour(const std::uint64_t* words, __m256d scal
     return _mm256_cvttpd_epi32(_mm256_mul_pd(ScaledDraws(words), scale));
 }
 
-// The same in two steps where the offsets times the scale are exact (as for
-// every range whose odd factor is below 2^9): the high half times the scale
-// less those is then exact too (22 bits by at most 31), and a fused
-// multiply-add of the low half rounds the whole product once, as TimeOf.
+// The same in two steps where the offsets times the scale are exact (for
+// every range whose odd factor is below 2^10, 2^43 + 1 times it then within
+// the 53 bits of a double): the high half times the scale less those is
+// then exact too (at most 21 bits by at most 31), and a fused multiply-add
+// of the low half rounds the whole product once, as TimeOf.
 ZELCALC_AVX2 inline __m128i TimesOfFour(
     const std::uint64_t* words, __m256d scale, __m256d scaledOffsets)
 {
