@@ -140,16 +140,6 @@ ZELCALC_AVX2 inline __m128i TimesOfFour(
         _mm256_fmadd_pd(halves.low, scale, _mm256_fmadd_pd(halves.high, scale, scaledOffsets)));
 }
 
-ZELCALC_AVX2 void TimesOfAvx2(const std::uint64_t* words, int count, double scale, Tick* out)
-{
-    const __m256d scales = _mm256_set1_pd(scale);
-    int k = 0;
-    for (; k + 4 <= count; k += 4)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), TimesOfFour(words + k, scales));
-    for (; k < count; ++k)
-        out[k] = TimeOf(words[k], scale);
-}
-
 // The times of four pairs from two vectors of four: the first times of the
 // pairs picked out of both, the second ones likewise, and each pair in order.
 template <class Times>
@@ -209,8 +199,9 @@ ZELCALC_AVX2 void DrawsOfAvx2(const std::uint64_t* words, int count, double* out
 }
 #endif
 
-ZELCALC_VECTOR_KERNEL void TimesOfAnywhere(
-    const std::uint64_t* words, int count, double scale, Tick* out)
+// Fresh times one by one, left to the compiler's vectors: the model takes
+// its times in pairs.
+ZELCALC_VECTOR_KERNEL void TimesOf(const std::uint64_t* words, int count, double scale, Tick* out)
 {
     for (int k = 0; k < count; ++k)
         out[k] = TimeOf(words[k], scale);
@@ -234,14 +225,6 @@ ZELCALC_VECTOR_KERNEL void DrawsOfAnywhere(const std::uint64_t* words, int count
 }
 
 #if ZELCALC_DRAWS_ON_AVX2
-void TimesOf(const std::uint64_t* words, int count, double scale, Tick* out)
-{
-    if (HasAvx2)
-        TimesOfAvx2(words, count, scale, out);
-    else
-        TimesOfAnywhere(words, count, scale, out);
-}
-
 void PairsOf(const std::uint64_t* words, int pairs, double scale, Tick* first, Tick* second)
 {
     if (HasAvx2)
@@ -258,11 +241,6 @@ void DrawsOf(const std::uint64_t* words, int count, double* out)
         DrawsOfAnywhere(words, count, out);
 }
 #else
-void TimesOf(const std::uint64_t* words, int count, double scale, Tick* out)
-{
-    TimesOfAnywhere(words, count, scale, out);
-}
-
 void PairsOf(const std::uint64_t* words, int pairs, double scale, Tick* first, Tick* second)
 {
     PairsOfAnywhere(words, pairs, scale, first, second);
