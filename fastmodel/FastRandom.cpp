@@ -127,26 +127,17 @@ ZELCALC_AVX2 inline __m128i TimesOfFour(const std::uint64_t* words, __m256d scal
     return _mm256_cvttpd_epi32(_mm256_mul_pd(ScaledDraws(words), scale));
 }
 
-// The same in two steps where the offsets times the scale are exact (as for
-// every range whose odd factor is below 2^9): the high half times the scale
-// less those is then exact too (22 bits by at most 31), and a fused
-// multiply-add of the low half rounds the whole product once, as TimeOf.
+// The same in two steps where the offsets times the scale are exact (for
+// every range whose odd factor is below 2^10, 2^43 + 1 times it then within
+// the 53 bits of a double): the high half times the scale less those is
+// then exact too (at most 21 bits by at most 31), and a fused multiply-add
+// of the low half rounds the whole product once, as TimeOf.
 ZELCALC_AVX2 inline __m128i TimesOfFour(
     const std::uint64_t* words, __m256d scale, __m256d scaledOffsets)
 {
     const DrawHalves halves = HalvesOfFour(words);
     return _mm256_cvttpd_epi32(
         _mm256_fmadd_pd(halves.low, scale, _mm256_fmadd_pd(halves.high, scale, scaledOffsets)));
-}
-
-ZELCALC_AVX2 void TimesOfAvx2(const std::uint64_t* words, int count, double scale, Tick* out)
-{
-    const __m256d scales = _mm256_set1_pd(scale);
-    int k = 0;
-    for (; k + 4 <= count; k += 4)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), TimesOfFour(words + k, scales));
-    for (; k < count; ++k)
-        out[k] = TimeOf(words[k], scale);
 }
 
 // The times of four pairs from two vectors of four: the first times of the
@@ -208,8 +199,9 @@ ZELCALC_AVX2 void DrawsOfAvx2(const std::uint64_t* words, int count, double* out
 }
 #endif
 
-ZELCALC_VECTOR_KERNEL void TimesOfAnywhere(
-    const std::uint64_t* words, int count, double scale, Tick* out)
+// Fresh times one by one, left to the compiler's vectors: the model takes
+// its times in pairs.
+ZELCALC_VECTOR_KERNEL void TimesOf(const std::uint64_t* words, int count, double scale, Tick* out)
 {
     for (int k = 0; k < count; ++k)
         out[k] = TimeOf(words[k], scale);
@@ -233,14 +225,6 @@ ZELCALC_VECTOR_KERNEL void DrawsOfAnywhere(const std::uint64_t* words, int count
 }
 
 #if ZELCALC_DRAWS_ON_AVX2
-void TimesOf(const std::uint64_t* words, int count, double scale, Tick* out)
-{
-    if (HasAvx2)
-        TimesOfAvx2(words, count, scale, out);
-    else
-        TimesOfAnywhere(words, count, scale, out);
-}
-
 void PairsOf(const std::uint64_t* words, int pairs, double scale, Tick* first, Tick* second)
 {
     if (HasAvx2)
@@ -257,11 +241,6 @@ void DrawsOf(const std::uint64_t* words, int count, double* out)
         DrawsOfAnywhere(words, count, out);
 }
 #else
-void TimesOf(const std::uint64_t* words, int count, double scale, Tick* out)
-{
-    TimesOfAnywhere(words, count, scale, out);
-}
-
 void PairsOf(const std::uint64_t* words, int pairs, double scale, Tick* first, Tick* second)
 {
     PairsOfAnywhere(words, pairs, scale, first, second);

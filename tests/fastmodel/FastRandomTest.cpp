@@ -80,8 +80,8 @@ TEST_P(FreshTimes, PairsMatchTheStandardGeneratorInOrder)
 
 INSTANTIATE_TEST_SUITE_P(SmallAndWide, FreshTimes,
     ::testing::Values(Ranges {1, 50}, Ranges {1, 900}, Ranges {7, 901}, Ranges {2024, 65536},
-        Ranges {5, 99991}, Ranges {123456789, 100000}, Ranges {3, 2147483647}, Ranges {9, 1022},
-        Ranges {10, 1026}));
+        Ranges {5, 99991}, Ranges {123456789, 100000}, Ranges {3, 2147483647}, Ranges {9, 1023},
+        Ranges {10, 1025}, Ranges {11, 2046}, Ranges {12, 2050}));
 
 // Times show only a draw's top bits; the draws in blocks show every one.
 TEST(Draws, InBlocksMatchTheStandardGeneratorBitForBit)
