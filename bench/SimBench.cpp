@@ -53,10 +53,12 @@ void BM_FastDraws(benchmark::State& state)
 {
     const ModelSizes sizes;
     FastRandom random(1);
-    std::vector<Tick> times(2 * static_cast<std::size_t>(sizes.timelines));
+    std::vector<Tick> first(static_cast<std::size_t>(sizes.timelines));
+    std::vector<Tick> second(first.size());
     for (auto _ : state) {
-        random.FillTimes(times.data(), static_cast<int>(times.size()), sizes.freshTimes);
-        benchmark::DoNotOptimize(times.data());
+        random.FillPairs(first.data(), second.data(), sizes.timelines, sizes.freshTimes);
+        benchmark::DoNotOptimize(first.data());
+        benchmark::DoNotOptimize(second.data());
     }
 }
 BENCHMARK(BM_FastDraws);
@@ -67,17 +69,17 @@ void BM_FastDuplicateRemoval(benchmark::State& state)
     const auto slots = static_cast<std::size_t>(sizes.timelines);
     constexpr std::size_t Populations = 1024;
     FastRandom random(1);
-    std::vector<Tick> drawn(2 * slots * Populations);
-    random.FillTimes(drawn.data(), static_cast<int>(drawn.size()), sizes.freshTimes);
+    std::vector<Tick> births(slots * Populations), deaths(births.size());
+    random.FillPairs(
+        births.data(), deaths.data(), static_cast<int>(births.size()), sizes.freshTimes);
     std::vector<Tick> birth(slots), death(slots);
     DuplicateRemover remover(sizes);
     std::size_t next = 0;
     for (auto _ : state) {
-        const Tick* times = drawn.data() + 2 * slots * next;
-        for (std::size_t i = 0; i < slots; ++i) {
-            birth[i] = std::min(times[2 * i], times[2 * i + 1]);
-            death[i] = std::max(times[2 * i], times[2 * i + 1]);
-        }
+        std::copy_n(
+            births.begin() + static_cast<std::ptrdiff_t>(slots * next), slots, birth.begin());
+        std::copy_n(
+            deaths.begin() + static_cast<std::ptrdiff_t>(slots * next), slots, death.begin());
         benchmark::DoNotOptimize(remover.Remove(birth, death));
         next = (next + 1) % Populations;
     }

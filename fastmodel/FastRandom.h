@@ -30,7 +30,7 @@ public:
     double Next();
     // The next `count` fresh times: each floor(r * range) for the next draw r.
     void FillTimes(Tick* out, int count, Tick range);
-    // The next `count` pairs of fresh times, each pair in order: the earlier
+    // The next `pairs` pairs of fresh times, each pair in order: the earlier
     // time of pair j in first[j], the later in second[j].
     void FillPairs(Tick* first, Tick* second, int pairs, Tick range);
     // The next `count` draws, as Next() gives them one by one.
