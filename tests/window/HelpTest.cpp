@@ -49,8 +49,6 @@ QString ReadShippedHelp()
     return QString::fromUtf8(file.readAll());
 }
 
-} // namespace
-
 class HelpTest : public QObject
 {
     Q_OBJECT
@@ -81,6 +79,8 @@ private:
     int ends_ = 0;
     std::function<void()> onEnd_;
 };
+
+} // namespace
 
 void HelpTest::initTestCase()
 {
