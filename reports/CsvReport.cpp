@@ -82,8 +82,9 @@ std::string CsvPointRows(const ReportContext& c, const std::vector<PointSummary>
             out += std::to_string(parameter.at(c.points[p])) + ",";
         out += std::to_string(summaries[p].runs);
         for (const Interval& i : summaries[p].ratios) {
-            out += "," + CsvNumber(i.count > 0, i.mean) + "," + CsvNumber(i.hasInterval, i.low)
-                + "," + CsvNumber(i.hasInterval, i.high) + "," + CsvNumber(i.hasTest, i.t) + ","
+            out += ',';
+            out += CsvNumber(i.count > 0, i.mean) + "," + CsvNumber(i.hasInterval, i.low) + ","
+                + CsvNumber(i.hasInterval, i.high) + "," + CsvNumber(i.hasTest, i.t) + ","
                 + CsvNumber(i.hasTest, i.pValue);
         }
         out += "\n";

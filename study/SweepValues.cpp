@@ -129,8 +129,9 @@ std::string ValuesText(const std::vector<std::uint64_t>& values)
         text += text.empty() ? "" : ",";
         if (end - k >= 3) {
             const std::uint64_t step = values[k + 1] - values[k];
-            text += std::to_string(values[k]) + ":" + std::to_string(values[end - 1])
-                + (step == 1 ? "" : ":" + std::to_string(step));
+            text += std::to_string(values[k]) + ":" + std::to_string(values[end - 1]);
+            if (step != 1)
+                text += ':' + std::to_string(step);
         } else {
             text += std::to_string(values[k]);
         }
