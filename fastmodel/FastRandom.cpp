@@ -224,33 +224,27 @@ ZELCALC_VECTOR_KERNEL void DrawsOfAnywhere(const std::uint64_t* words, int count
         out[k] = ScaledDraw(words[k]) * 0x1p-64;
 }
 
+void PairsOf(const std::uint64_t* words, int pairs, double scale, Tick* first, Tick* second)
+{
 #if ZELCALC_DRAWS_ON_AVX2
-void PairsOf(const std::uint64_t* words, int pairs, double scale, Tick* first, Tick* second)
-{
-    if (HasAvx2)
+    if (HasAvx2) {
         PairsOfAvx2(words, pairs, scale, first, second);
-    else
-        PairsOfAnywhere(words, pairs, scale, first, second);
-}
-
-void DrawsOf(const std::uint64_t* words, int count, double* out)
-{
-    if (HasAvx2)
-        DrawsOfAvx2(words, count, out);
-    else
-        DrawsOfAnywhere(words, count, out);
-}
-#else
-void PairsOf(const std::uint64_t* words, int pairs, double scale, Tick* first, Tick* second)
-{
+        return;
+    }
+#endif
     PairsOfAnywhere(words, pairs, scale, first, second);
 }
 
 void DrawsOf(const std::uint64_t* words, int count, double* out)
 {
+#if ZELCALC_DRAWS_ON_AVX2
+    if (HasAvx2) {
+        DrawsOfAvx2(words, count, out);
+        return;
+    }
+#endif
     DrawsOfAnywhere(words, count, out);
 }
-#endif
 
 } // namespace
 
